@@ -1,0 +1,7 @@
+#include "app/stages.h"
+
+namespace tolvanek {
+
+void enterBandPass(Session&) {}
+
+}  // namespace tolvanek

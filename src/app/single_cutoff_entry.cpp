@@ -1,0 +1,7 @@
+#include "app/stages.h"
+
+namespace tolvanek {
+
+void enterSingleCutoff(Session&) {}
+
+}  // namespace tolvanek

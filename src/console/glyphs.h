@@ -1,0 +1,13 @@
+// The 8 x 16 glyphs of the 256 code page 437 codes, generated at build time from the
+// Unifont hex file. Row 0 is the top; bit 7 of a row byte is the leftmost pixel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tolvanek {
+
+using Glyph = std::array<std::uint8_t, 16>;
+extern const std::array<Glyph, 256> kGlyphs;
+
+}  // namespace tolvanek
