@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds the program and starts it. Arguments go to tolvanek.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+cmake --preset release -S "$top" >/dev/null
+cmake --build "$top/build/release"
+exec "$top/build/release/tolvanek" "$@"
