@@ -35,12 +35,13 @@ int main(int argc, char** argv) {
   std::string dump;
   std::filesystem::path driveC = defaultDriveC();
 
-  CLI::App cli{"tolvanek - design first-order passive RC filters (low pass, high pass, band pass,\n"
-               "twin-T notch) on a full-screen PC-style console.",
-               "tolvanek"};
+  CLI::App cli{
+      "tolvanek - design first-order passive RC filters (low pass, high pass, band pass,\n"
+      "twin-T notch) on a full-screen PC-style console.",
+      "tolvanek"};
   cli.set_version_flag("--version", "tolvanek " TOLVANEK_VERSION);
-  auto* headlessFlag =
-      cli.add_flag("--headless", headless, "Run without a screen: keys from --keys, screens to --dump");
+  auto* headlessFlag = cli.add_flag("--headless", headless,
+                                    "Run without a screen: keys from --keys, screens to --dump");
   cli.add_flag("--terminal", terminal, "Run in this terminal (the default when it is one)")
       ->excludes(headlessFlag);
   cli.add_flag("--window", window, "Run in a window of its own")->excludes(headlessFlag);

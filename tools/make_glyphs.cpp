@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<char32_t, std::string> wanted;
-  for (int code = 1; code < 256; ++code) wanted[tolvanek::unicodeOf(static_cast<std::uint8_t>(code))];
+  for (int code = 1; code < 256; ++code)
+    wanted[tolvanek::unicodeOf(static_cast<std::uint8_t>(code))];
   std::string line;
   while (std::getline(hex, line)) {
     const auto colon = line.find(':');

@@ -7,10 +7,10 @@
 namespace tolvanek {
 
 struct DesignState {
-  Text menuEntry;   // the main-menu entry as typed
+  Text menuEntry;        // the main-menu entry as typed
   double menuValue = 0;  // numericValue of menuEntry: the filter kind
-  Text abortFlag;   // "TRUE" once the user asked for the MAIN MENU at an entry
-  Text titleEntry;  // the line typed on the title screen; nothing reads it
+  Text abortFlag;        // "TRUE" once the user asked for the MAIN MENU at an entry
+  Text titleEntry;       // the line typed on the title screen; nothing reads it
 
   float cutoff = 0;       // hertz: low pass, high pass, notch
   float lowerCutoff = 0;  // hertz: band pass

@@ -55,7 +55,9 @@ void runUntilEnd(Session& session) {
 
 }  // namespace
 
-void resetDesignState(Session& session) { session.state = DesignState{}; }
+void resetDesignState(Session& session) {
+  session.state = DesignState{};
+}
 
 ProgramEnd runProgram(Session& session) {
   ProgramEnd end;

@@ -25,10 +25,8 @@ void drawTitleFrame(Console& console, FrameRows rows) {
   const struct {
     int row, column;
     std::uint8_t code;
-  } corners[] = {{rows.top, 20, 201},
-                 {rows.top, 62, 187},
-                 {rows.bottom, 20, 200},
-                 {rows.bottom, 62, 188}};
+  } corners[] = {
+      {rows.top, 20, 201}, {rows.top, 62, 187}, {rows.bottom, 20, 200}, {rows.bottom, 62, 188}};
   for (const auto& corner : corners) {
     console.moveCursor(corner.row, corner.column);
     console.putLine(repeatChar(1, corner.code));

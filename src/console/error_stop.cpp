@@ -10,21 +10,36 @@ namespace {
 
 std::string_view messageOf(int number) {
   switch (number) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 13: return "Type mismatch";
-    case 14: return "Out of string space";
-    case 53: return "File not found";
-    case 57: return "Device I/O error";
-    case 63: return "Bad record number";
-    case 67: return "Too many files";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 72: return "Disk-media error";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    default: return "Unprintable error";
+    case 5:
+      return "Illegal function call";
+    case 6:
+      return "Overflow";
+    case 7:
+      return "Out of memory";
+    case 13:
+      return "Type mismatch";
+    case 14:
+      return "Out of string space";
+    case 53:
+      return "File not found";
+    case 57:
+      return "Device I/O error";
+    case 63:
+      return "Bad record number";
+    case 67:
+      return "Too many files";
+    case 70:
+      return "Permission denied";
+    case 71:
+      return "Disk not ready";
+    case 72:
+      return "Disk-media error";
+    case 75:
+      return "Path/File access error";
+    case 76:
+      return "Path not found";
+    default:
+      return "Unprintable error";
   }
 }
 

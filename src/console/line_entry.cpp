@@ -116,22 +116,54 @@ class LineEditor {
 
   void handleControl(char letter) {
     switch (letter) {
-      case 'A': case 'D': case 'O': case 'P': case 'Q': case 'S':
-      case 'V': case 'W': case 'X': case 'Y': case 'Z':
+      case 'A':
+      case 'D':
+      case 'O':
+      case 'P':
+      case 'Q':
+      case 'S':
+      case 'V':
+      case 'W':
+      case 'X':
+      case 'Y':
+      case 'Z':
         type(static_cast<char>(letter - 'A' + 1));
         return;
-      case 'B': moveTo(previousWordStart()); return;
-      case 'F': moveTo(nextWordStart()); return;
-      case 'K': moveTo(0); return;
-      case 'N': moveTo(line_.size()); return;
-      case 'E': deleteToEnd(); return;
-      case 'U': deleteLine(); return;
-      case 'R': insertMode_ = !insertMode_; return;
-      case 'I': tab(); return;
-      case 'H': backspace(); return;  // Ctrl+H is the backspace code
-      case 'J': insertMode_ = false; return;
-      case 'C': stop();
-      default: console_.beep(); return;  // Ctrl+G, Ctrl+L, Ctrl+T and the rest
+      case 'B':
+        moveTo(previousWordStart());
+        return;
+      case 'F':
+        moveTo(nextWordStart());
+        return;
+      case 'K':
+        moveTo(0);
+        return;
+      case 'N':
+        moveTo(line_.size());
+        return;
+      case 'E':
+        deleteToEnd();
+        return;
+      case 'U':
+        deleteLine();
+        return;
+      case 'R':
+        insertMode_ = !insertMode_;
+        return;
+      case 'I':
+        tab();
+        return;
+      case 'H':
+        backspace();
+        return;  // Ctrl+H is the backspace code
+      case 'J':
+        insertMode_ = false;
+        return;
+      case 'C':
+        stop();
+      default:
+        console_.beep();
+        return;  // Ctrl+G, Ctrl+L, Ctrl+T and the rest
     }
   }
 

@@ -52,7 +52,9 @@ void Console::putLine(const Text& text) {
   endLine();
 }
 
-void Console::beep() { platform_.ring(); }
+void Console::beep() {
+  platform_.ring();
+}
 
 void Console::setDisplayMode(int mode, Where where) {
   if (mode == 0) {

@@ -32,7 +32,7 @@ std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options) {
   FrontEndKind kind = options.kind;
   if (kind == FrontEndKind::automatic) {
     kind = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEndKind::terminal
-                                                          : FrontEndKind::headless;
+                                                         : FrontEndKind::headless;
     if (kind == FrontEndKind::headless) {
       HeadlessOptions headless;
       headless.keys = parseKeyScript(readAll("-"));

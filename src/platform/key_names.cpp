@@ -9,15 +9,24 @@ namespace tolvanek {
 namespace {
 
 constexpr std::pair<std::string_view, KeyType> kNamedKeys[] = {
-    {"Enter", KeyType::enter},         {"Esc", KeyType::esc},
-    {"Tab", KeyType::tab},             {"Backspace", KeyType::backspace},
-    {"Del", KeyType::del},             {"Ins", KeyType::ins},
-    {"Left", KeyType::left},           {"Right", KeyType::right},
-    {"Up", KeyType::up},               {"Down", KeyType::down},
-    {"Home", KeyType::home},           {"End", KeyType::end},
-    {"PgUp", KeyType::pageUp},         {"PgDn", KeyType::pageDown},
-    {"Ctrl+Left", KeyType::ctrlLeft},  {"Ctrl+Right", KeyType::ctrlRight},
-    {"Ctrl+Home", KeyType::ctrlHome},  {"Ctrl+End", KeyType::ctrlEnd},
+    {"Enter", KeyType::enter},
+    {"Esc", KeyType::esc},
+    {"Tab", KeyType::tab},
+    {"Backspace", KeyType::backspace},
+    {"Del", KeyType::del},
+    {"Ins", KeyType::ins},
+    {"Left", KeyType::left},
+    {"Right", KeyType::right},
+    {"Up", KeyType::up},
+    {"Down", KeyType::down},
+    {"Home", KeyType::home},
+    {"End", KeyType::end},
+    {"PgUp", KeyType::pageUp},
+    {"PgDn", KeyType::pageDown},
+    {"Ctrl+Left", KeyType::ctrlLeft},
+    {"Ctrl+Right", KeyType::ctrlRight},
+    {"Ctrl+Home", KeyType::ctrlHome},
+    {"Ctrl+End", KeyType::ctrlEnd},
     {"Ctrl+Break", KeyType::ctrlBreak},
 };
 
@@ -104,9 +113,9 @@ std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
         continue;
       }
       const std::size_t close = script.find('>', offset);
-      const std::string_view name =
-          close == std::string_view::npos ? script.substr(offset + 1)
-                                          : script.substr(offset + 1, close - offset - 1);
+      const std::string_view name = close == std::string_view::npos
+                                        ? script.substr(offset + 1)
+                                        : script.substr(offset + 1, close - offset - 1);
       const auto key = close == std::string_view::npos ? std::nullopt : keyOfName(name);
       if (!key) {
         throw KeyScriptError("malformed key name <" + std::string(name.substr(0, 20)) +

@@ -14,9 +14,8 @@ std::vector<std::string> screenRows(const ScreenModel& screen) {
   for (int row = 1; row <= screen.rows(); ++row) {
     std::string line;
     for (int column = 1; column <= kColumns; ++column) {
-      const std::uint8_t code = screen.mode == DisplayMode::text
-                                    ? screen.cell(row, column).code
-                                    : screen.graphicsCode(row, column);
+      const std::uint8_t code = screen.mode == DisplayMode::text ? screen.cell(row, column).code
+                                                                 : screen.graphicsCode(row, column);
       line += utf8Of(code);  // code 0 shows as a blank
     }
     rows.push_back(std::move(line));
@@ -85,8 +84,8 @@ void HeadlessPlatform::snapshot(const ScreenModel& screen) {
       attributes << attributeDump(screen);
     }
     writePng(base.string() + ".png", renderScreen(screen));
-    table_ << snapshots_ << '\t' << (screen.mode == DisplayMode::text ? "text" : "graphics")
-           << '\t' << screen.cursorRow << '\t' << screen.cursorColumn << '\t' << bells_ << '\n'
+    table_ << snapshots_ << '\t' << (screen.mode == DisplayMode::text ? "text" : "graphics") << '\t'
+           << screen.cursorRow << '\t' << screen.cursorColumn << '\t' << bells_ << '\n'
            << std::flush;
   }
   bells_ = 0;
