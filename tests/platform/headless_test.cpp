@@ -1,0 +1,142 @@
+// The headless front end as scripts use it: the real program, key files in, dumps out.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/png_writer.h"
+
+namespace tolvanek {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// UTF-8 characters in a line.
+std::size_t charactersIn(const std::string& line) {
+  std::size_t count = 0;
+  for (char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("tolvanek-headless-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // Runs the program with `arguments`; standard output and error go to files in the folder.
+  int run(const std::string& arguments, const std::string& input = "") {
+    std::ofstream(folder / "stdin") << input;
+    const std::string command = std::string(TOLVANEK_BINARY) + " " + arguments + " <" +
+                                (folder / "stdin").string() + " >" + (folder / "stdout").string() +
+                                " 2>" + (folder / "stderr").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int runKeys(const std::string& keys) {
+    std::ofstream(folder / "keys") << keys;
+    return run("--headless --keys " + (folder / "keys").string() + " --dump " +
+               (folder / "dump").string());
+  }
+  std::string dumped(const std::string& name) { return readFile(folder / "dump" / name); }
+
+  fs::path folder;
+};
+
+TEST_F(HeadlessTest, SnapshotsAtEveryEntryAndAtTheEnd) {
+  EXPECT_EQ(runKeys("\n7\n\n5\n"), 0);
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")), (std::vector<std::string>{
+                                                  "snapshot\tscreen\trow\tcol\tbells",
+                                                  "1\ttext\t25\t55\t0",
+                                                  "2\ttext\t19\t48\t0",
+                                                  "3\ttext\t13\t59\t1",
+                                                  "4\ttext\t19\t48\t0",
+                                                  "5\ttext\t1\t1\t0",
+                                                  "exit\t0",
+                                              }));
+  const std::vector<std::string> rows = linesOf(dumped("0002.txt"));
+  ASSERT_EQ(rows.size(), 25u);
+  for (const std::string& row : rows) EXPECT_EQ(charactersIn(row), 80u);
+  EXPECT_EQ(rows[0].substr(32, 15), "ZEMO - TOLVANEK");
+  EXPECT_EQ(rows[4].substr(19, 3), "\xE2\x95\x94");  // the frame's corner, code 201, as UTF-8
+  const std::vector<std::string> attributes = linesOf(dumped("0002.attr"));
+  ASSERT_EQ(attributes.size(), 25u);
+  EXPECT_EQ(attributes[0].substr(0, 2), "1f");
+  EXPECT_EQ(attributes[1].substr(0, 2), "30");
+  for (const std::string& line : attributes) EXPECT_EQ(line.size(), 160u);
+  int width = 0, height = 0;
+  readPngRgb(folder / "dump" / "0002.png", width, height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 400);
+}
+
+TEST_F(HeadlessTest, KeysRunningOutEndWithStatusThree) {
+  EXPECT_EQ(runKeys("\n"), 3);
+  const std::vector<std::string> table = linesOf(dumped("snapshots.tsv"));
+  ASSERT_EQ(table.size(), 5u);
+  EXPECT_EQ(table[3], "3\ttext\t19\t48\t0");  // the last snapshot: the menu, still waiting
+  EXPECT_EQ(table[4], "exit\t3");
+  EXPECT_EQ(linesOf(readFile(folder / "stderr")).size(), 1u);
+}
+
+TEST_F(HeadlessTest, MalformedKeyNameIsAUsageErrorBeforeTheProgramStarts) {
+  EXPECT_EQ(runKeys("\n<Bogus>\n"), 2);
+  EXPECT_FALSE(fs::exists(folder / "dump" / "snapshots.tsv"));
+  EXPECT_NE(readFile(folder / "stderr").find("Bogus"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, UnmappableCharactersRingAndAreDropped) {
+  EXPECT_EQ(runKeys("\n\xE4\xB8\xAD"
+                    "5\n"),
+            0);
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")).at(3), "3\ttext\t1\t1\t1");
+}
+
+TEST_F(HeadlessTest, KeysFromStandardInputWithTheDashFile) {
+  EXPECT_EQ(run("--headless --keys - --dump " + (folder / "dump").string(), "\n5\n"), 0);
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")).back(), "exit\t0");
+}
+
+TEST_F(HeadlessTest, RedirectedRunPrintsEachSnapshotsText) {
+  EXPECT_EQ(run("", "\n5\n"), 0);
+  const std::vector<std::string> lines = linesOf(readFile(folder / "stdout"));
+  ASSERT_EQ(lines.size(), 3u * 26u);  // three snapshots of 25 rows and an empty line
+  EXPECT_EQ(lines[0], std::string(38, ' ') + "ZEMO");  // trailing blanks removed
+  EXPECT_EQ(lines[25], "");
+  EXPECT_EQ(lines[26], std::string(32, ' ') + "ZEMO - TOLVANEK");
+}
+
+TEST_F(HeadlessTest, HelpAndVersion) {
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(readFile(folder / "stdout").find("--drive-c"), std::string::npos);
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(readFile(folder / "stdout").rfind("tolvanek ", 0), 0u);
+  EXPECT_EQ(run("--no-such-option"), 2);
+  EXPECT_EQ(run("--headless"), 2);  // --keys is needed
+}
+
+}  // namespace
+}  // namespace tolvanek
