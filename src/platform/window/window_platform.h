@@ -1,15 +1,39 @@
 // The window front end: the screens shown pixel for pixel in a window of the program's own.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "console/platform.h"
 #include "platform/front_end.h"
+#include "platform/window/window_picture.h"
 
 namespace tolvanek {
+
+// The window's pixels as read back after drawing: RGB, three bytes a pixel, row by row.
+struct WindowCapture {
+  std::optional<WaitReason> reason;  // empty for the final screen of the run
+  int width = 0;
+  int height = 0;
+  PictureRect picture;  // where the 640 x 480 frame stands in the window
+  std::vector<std::uint8_t> rgb;
+};
+
+struct WindowOptions {
+  int scale = 2;  // the window starts at 640 x 480 times this
+  bool fullscreen = false;
+  // For tests: called whenever the window has been drawn for a wait that is not the next key
+  // of an entry under way (an entry start, the error stop's key wait) and for the final
+  // screen, with the window's pixels. Those pictures have blinking characters and cursor on.
+  std::function<void(const WindowCapture&)> onCapture;
+};
 
 // Opens the window; the returned front end closes it when destroyed.
 // Throws std::runtime_error when no display can be opened.
 std::unique_ptr<Platform> startWindowFrontEnd(const FrontEndOptions& options);
+std::unique_ptr<Platform> openWindow(WindowOptions options);
 
 }  // namespace tolvanek

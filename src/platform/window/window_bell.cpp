@@ -1,0 +1,72 @@
+#include "platform/window/window_bell.h"
+
+#include <algorithm>
+
+namespace tolvanek {
+namespace {
+
+// Tones beyond this much queued sound are dropped, so that a held key cannot pile them up.
+constexpr std::uint64_t kLongestQueue = 1000;  // milliseconds
+constexpr std::uint32_t kDrainMargin = 100;    // milliseconds
+
+}  // namespace
+
+std::vector<std::int16_t> bellTone() {
+  constexpr int kSamples = kBellSampleRate * kBellMilliseconds / 1000;
+  std::vector<std::int16_t> samples(kSamples);
+  for (int i = 0; i < kSamples; ++i) {
+    // High for the first half of each period, low for the second.
+    const bool high = (2L * i * kBellFrequency / kBellSampleRate) % 2 == 0;
+    samples[i] = high ? kBellLevel : static_cast<std::int16_t>(-kBellLevel);
+  }
+  return samples;
+}
+
+Bell::Bell() {
+  available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+Bell::~Bell() {
+  close();
+  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Bell::ring() {
+  if (!available_) return;
+  const std::uint64_t now = SDL_GetTicks64();
+  if (playsUntil_ > now + kLongestQueue) return;
+  if (device_ == 0) {
+    SDL_AudioSpec wanted{};
+    wanted.freq = kBellSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 1024;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device_ == 0) return;  // no sound device now: this ring is silent
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  static const std::vector<std::int16_t> tone = bellTone();
+  SDL_QueueAudio(device_, tone.data(), static_cast<Uint32>(tone.size() * sizeof tone[0]));
+  playsUntil_ = std::max(playsUntil_, now) + kBellMilliseconds;
+}
+
+std::uint32_t Bell::millisecondsLeft() const {
+  if (device_ == 0) return 0;
+  // A little longer than the tones, for the sound device's own buffer; and again a little
+  // while sound is still queued.
+  const std::uint64_t now = SDL_GetTicks64();
+  const std::uint64_t end = playsUntil_ + kDrainMargin;
+  return end > now ? static_cast<std::uint32_t>(end - now) : kDrainMargin;
+}
+
+void Bell::closeIfDone() {
+  if (device_ == 0 || SDL_GetTicks64() < playsUntil_ + kDrainMargin) return;
+  if (SDL_GetQueuedAudioSize(device_) == 0) close();
+}
+
+void Bell::close() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,108 @@
+#include "platform/window/window_display.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/window/window_picture.h"
+
+namespace tolvanek {
+namespace {
+
+// The palette as the texture's ARGB8888 pixels.
+const std::array<Uint32, 16> kTexturePalette = [] {
+  std::array<Uint32, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb& c = kPalette[i];
+    colours[i] = 0xFF000000u | (Uint32{c.red} << 16) | (Uint32{c.green} << 8) | c.blue;
+  }
+  return colours;
+}();
+
+}  // namespace
+
+void WindowDisplay::failToOpen(const char* what) {
+  const std::string message = std::string("cannot open a window: ") + what + " (" + SDL_GetError() +
+                              "); run it on a desktop, or use --terminal or --headless";
+  release();
+  throw std::runtime_error(message);
+}
+
+WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
+  // Whole-number scaling only: never blur the pixels. A design aid lets the screen saver run.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "tolvanek");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("cannot open a window: no display (") + SDL_GetError() +
+                             "); run it on a desktop, or use --terminal or --headless");
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("tolvanek", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             kFrameWidth * scale, kFrameHeight * scale, flags);
+  if (window_ == nullptr) failToOpen("no window");
+  SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) failToOpen("no renderer");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kFrameWidth, kFrameHeight);
+  if (texture_ == nullptr) failToOpen("no texture");
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+}
+
+WindowDisplay::~WindowDisplay() {
+  release();
+}
+
+void WindowDisplay::release() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowDisplay::upload(const IndexedImage& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    auto* line = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * pitch);
+    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y) * kFrameWidth];
+    for (int x = 0; x < kFrameWidth; ++x) line[x] = kTexturePalette[source[x] & 0x0F];
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowDisplay::draw(const IndexedImage& frame, WindowCapture* capture) {
+  upload(frame);
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureRect picture = placePicture(width, height);
+  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  if (capture != nullptr) readBack(picture, width, height, *capture);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::readBack(const PictureRect& picture, int width, int height,
+                             WindowCapture& capture) {
+  capture.width = width;
+  capture.height = height;
+  capture.picture = picture;
+  capture.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, capture.rgb.data(), width * 3);
+}
+
+}  // namespace tolvanek

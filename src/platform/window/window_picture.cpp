@@ -1,0 +1,64 @@
+#include "platform/window/window_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvanek {
+namespace {
+
+// The text screen's picture, framed by its black rows.
+IndexedImage frameText(const IndexedImage& text) {
+  IndexedImage frame;
+  frame.width = kFrameWidth;
+  frame.height = kFrameHeight;
+  frame.pixels.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0);
+  std::memcpy(&frame.pixels[static_cast<std::size_t>(kTextTop) * kFrameWidth], text.pixels.data(),
+              text.pixels.size());
+  return frame;
+}
+
+void drawCursor(const ScreenModel& screen, IndexedImage& frame) {
+  const bool text = screen.mode == DisplayMode::text;
+  const int row = std::clamp(screen.cursorRow, 1, screen.rows());
+  const int column = std::clamp(screen.cursorColumn, 1, kColumns);  // column 81 shows on 80
+  const bool half = screen.cursorShape == CursorShape::halfBlock;
+  const int top = half ? kHalfBlockTop : kUnderlineTop;
+  const int bottom = half ? kHalfBlockBottom : kUnderlineBottom;
+  const int cellTop = (text ? kTextTop : 0) + (row - 1) * kCellHeight;
+  const int cellLeft = (column - 1) * kCellWidth;
+  const auto ink = static_cast<std::uint8_t>(foregroundOf(screen.cell(row, column).attribute));
+  for (int y = cellTop + top; y <= cellTop + bottom; ++y) {
+    std::uint8_t* line = &frame.pixels[static_cast<std::size_t>(y) * kFrameWidth + cellLeft];
+    for (int x = 0; x < kCellWidth; ++x) {
+      line[x] = text ? ink : static_cast<std::uint8_t>(line[x] ^ 0x0F);
+    }
+  }
+}
+
+}  // namespace
+
+IndexedImage composeFrame(const ScreenModel& screen, BlinkPhase phase) {
+  IndexedImage picture = renderScreen(screen, phase.charactersOn);
+  IndexedImage frame = screen.mode == DisplayMode::text ? frameText(picture) : std::move(picture);
+  if (screen.cursorShape != CursorShape::hidden && phase.cursorOn) drawCursor(screen, frame);
+  return frame;
+}
+
+bool blinks(const ScreenModel& screen) {
+  if (screen.cursorShape != CursorShape::hidden) return true;
+  if (screen.mode != DisplayMode::text) return false;
+  return std::any_of(screen.text.begin(), screen.text.end(),
+                     [](const TextCell& cell) { return blinksOf(cell.attribute); });
+}
+
+PictureRect placePicture(int width, int height) {
+  PictureRect rect;
+  rect.scale = std::max(1, std::min(width / kFrameWidth, height / kFrameHeight));
+  rect.width = kFrameWidth * rect.scale;
+  rect.height = kFrameHeight * rect.scale;
+  rect.x = (width - rect.width) / 2;
+  rect.y = (height - rect.height) / 2;
+  return rect;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,49 @@
+// The picture the window shows: either screen in one 640 x 480 frame of colour numbers with
+// the entry cursor drawn over it, and where that frame lands in a window of any size.
+#pragma once
+
+#include "console/screen_model.h"
+#include "platform/screen_image.h"
+
+namespace tolvanek {
+
+inline constexpr int kFrameWidth = kGraphicsWidth;
+inline constexpr int kFrameHeight = kGraphicsHeight;
+// The text screen's 400 pixel rows stand centred in the frame, between 40 black rows above
+// and 40 below, so that its glyphs keep their 8 x 16 shape at every scale.
+inline constexpr int kTextTop = (kFrameHeight - kTextRows * kCellHeight) / 2;
+
+// Pixel rows of a cell that the cursor covers: an underline on rows 13 and 14, as a PC's
+// text screen shows it, or the lower half of the cell while insert mode is on.
+inline constexpr int kUnderlineTop = 13;
+inline constexpr int kUnderlineBottom = 14;
+inline constexpr int kHalfBlockTop = kCellHeight / 2;
+inline constexpr int kHalfBlockBottom = kCellHeight - 1;
+
+// The phase of the blinking characters and of the cursor.
+struct BlinkPhase {
+  bool charactersOn = true;
+  bool cursorOn = true;
+};
+
+// The shown screen as a 640 x 480 frame. The cursor (when the screen shows one and the phase
+// has it on) is drawn in the foreground colour of its cell on the text screen, and inverts
+// the pixels under it on the graphics screen, where cells have no colours of their own.
+IndexedImage composeFrame(const ScreenModel& screen, BlinkPhase phase);
+
+// True when the picture of `screen` changes with the blink phase.
+bool blinks(const ScreenModel& screen);
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = kFrameWidth;
+  int height = kFrameHeight;
+  int scale = 1;
+};
+
+// The frame scaled by the largest whole number that fits an output of `width` x `height`
+// pixels (at least 1), centred; the rest of the output is black.
+PictureRect placePicture(int width, int height);
+
+}  // namespace tolvanek
