@@ -1,9 +1,171 @@
+// The results panel: a black panel in the lower left of the drawing area with the component
+// values in engineering units, a yellow title across the top row and the prompt on the bottom
+// row. The three panels differ only in their tables; one routine draws them all.
+//
+// Each value shown is scaled into its unit and stored back into the design state in place:
+// the product is formed in extended precision and rounded to single when it is stored.
+
+#include <span>
+#include <string_view>
+
 #include "app/stages.h"
+#include "console/number_text.h"
 
 namespace tolvanek {
+namespace {
 
-void showLowHighPassResults(Session&) {}
-void showBandPassResults(Session&) {}
-void showNotchResults(Session&) {}
+constexpr std::uint8_t kOhmSign = 234;
+const Text kPrompt = " Press <ENTER> to return to the MAIN MENU. ";
+
+// The single-precision factors of the K and M units (not the exact decimals).
+constexpr float kMilli = 0.001f;
+constexpr float kMicro = 0.000001f;
+
+enum class Rule { resistor, capacitor, frequency, lowerFrequency };
+
+// One printed row: its label at column 3 (none when empty) and the field shown at column 10.
+// A row that repeats the one above shows the same scaled value again under its own label.
+struct ValueRow {
+  int row;
+  std::string_view label;
+  float DesignState::*field;
+  Rule rule;
+  bool repeatsAbove = false;
+};
+
+struct Panel {
+  int bottom;                // the box runs from (8, 280) to (170, bottom)
+  std::string_view divider;  // draw string of the divider from (60, 280)
+  std::span<const ValueRow> rows;
+};
+
+constexpr ValueRow kLowHighPassRows[] = {
+    {19, "R1", &DesignState::resistor1, Rule::resistor},
+    {20, "C1", &DesignState::capacitor1, Rule::capacitor},
+    {21, "Freq", &DesignState::cutoff, Rule::frequency},
+};
+
+constexpr ValueRow kBandPassRows[] = {
+    {19, "R1", &DesignState::resistor1, Rule::resistor},
+    {20, "R2", &DesignState::resistor2, Rule::resistor},
+    {21, "C1", &DesignState::capacitor1, Rule::capacitor},
+    {22, "C2", &DesignState::capacitor2, Rule::capacitor},
+    {23, "Freq", &DesignState::lowerCutoff, Rule::lowerFrequency},
+    {24, "", &DesignState::upperCutoff, Rule::frequency},
+};
+
+// The twin T uses R2 = R1 and C2 = C1, so those rows show the fields of R1 and C1 again.
+constexpr ValueRow kNotchRows[] = {
+    {19, "R1", &DesignState::resistor1, Rule::resistor},
+    {20, "R2", &DesignState::resistor1, Rule::resistor, true},
+    {21, "R3", &DesignState::resistor3, Rule::resistor},
+    {22, "C1", &DesignState::capacitor1, Rule::capacitor},
+    {23, "C2", &DesignState::capacitor1, Rule::capacitor, true},
+    {24, "C3", &DesignState::capacitor3, Rule::capacitor},
+    {25, "Freq", &DesignState::cutoff, Rule::frequency},
+};
+
+constexpr Panel kLowHighPassPanel{345, "D67", kLowHighPassRows};
+constexpr Panel kBandPassPanel{390, "D109", kBandPassRows};
+constexpr Panel kNotchPanel{400, "D120", kNotchRows};
+
+// A value in its unit: the scaled value, and the unit text printed behind the number with
+// putText (`unit`, may be empty) and then with putLine (`lineEnd`).
+struct Scaled {
+  float value;
+  Text unit;
+  Text lineEnd;
+};
+
+float times(float value, long double factor) {
+  return static_cast<float>(static_cast<long double>(value) * factor);
+}
+
+Scaled scaleResistor(float ohms) {
+  const Text ohm = repeatChar(1, kOhmSign);
+  if (ohms >= 999.0f && ohms <= 999999.0f) return {times(ohms, kMilli), "K", ohm};
+  if (ohms > 999999.0f && ohms < 22100000.0f) return {times(ohms, kMicro), "M", ohm};
+  return {ohms, "", ohm};
+}
+
+Scaled scaleCapacitor(float farads) {
+  if (farads <= 9e-9f) return {times(farads, 1e12L), "", "pf"};
+  return {times(farads, 1e6L), "", "uf"};
+}
+
+// The lower cutoff of the band pass reads on into the upper one on the row below.
+Scaled scaleFrequency(float hertz, bool lower) {
+  if (hertz < 1000.0f) return {hertz, "", lower ? "Hz to" : "Hz"};
+  if (hertz < 1000000.0f) return {times(hertz, kMilli), "", lower ? "KHz to" : "KHz"};
+  return {times(hertz, kMicro), "", lower ? "MHz to " : "MHz"};
+}
+
+Scaled scale(float value, Rule rule) {
+  switch (rule) {
+    case Rule::resistor:
+      return scaleResistor(value);
+    case Rule::capacitor:
+      return scaleCapacitor(value);
+    case Rule::frequency:
+      return scaleFrequency(value, false);
+    case Rule::lowerFrequency:
+      return scaleFrequency(value, true);
+  }
+  return {value, "", ""};
+}
+
+void showValueRows(Session& session, std::span<const ValueRow> rows) {
+  Console& console = session.console;
+  Scaled scaled{};
+  for (const ValueRow& row : rows) {
+    float& field = session.state.*row.field;
+    if (!row.repeatsAbove) {
+      scaled = scale(field, row.rule);
+      field = scaled.value;
+    }
+    if (!row.label.empty()) {
+      console.moveCursor(row.row, 3);
+      console.putLine(Text(row.label));
+    }
+    console.moveCursor(row.row, 10);
+    putNumber(console, field);
+    if (!scaled.unit.empty()) console.putText(scaled.unit);
+    console.putLine(scaled.lineEnd);
+  }
+}
+
+void showResults(Session& session, const Panel& panel, const Text& title) {
+  if (session.aborted()) return;
+  Console& console = session.console;
+  console.drawBox(8, 280, 170, panel.bottom);
+  console.floodFill(9, 281, 0, 15);
+  console.plotPoint(60, 280);
+  console.runDraw(panel.divider);
+  console.setColors(14);
+  console.moveCursor(1, 1);
+  console.putLine(title);
+  showValueRows(session, panel.rows);
+  console.moveCursor(30, 20);
+  console.readEntry(kPrompt);
+}
+
+}  // namespace
+
+void showLowHighPassResults(Session& session) {
+  if (session.aborted()) return;
+  const double kind = numericValue(session.state.menuEntry);
+  Text title;
+  if (kind == 1) title = padded(24, "ZEMO - PASSIVE LOW PASS RC FILTER", 23);
+  if (kind == 2) title = padded(24, "ZEMO - PASSIVE HIGH PASS RC FILTER", 22);
+  showResults(session, kLowHighPassPanel, title);
+}
+
+void showBandPassResults(Session& session) {
+  showResults(session, kBandPassPanel, padded(24, "ZEMO - PASSIVE BAND PASS RC FILTER", 22));
+}
+
+void showNotchResults(Session& session) {
+  showResults(session, kNotchPanel, padded(25, "ZEMO - PASSIVE NOTCH RC FILTER", 25));
+}
 
 }  // namespace tolvanek

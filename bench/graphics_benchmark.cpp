@@ -1,0 +1,66 @@
+// How long the graphics screen takes: filling the drawing area, and drawing a whole result
+// screen (schematic and panel) for each filter kind.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/stages.h"
+
+namespace tolvanek {
+namespace {
+
+// A front end that answers every wait with Enter and keeps nothing.
+class EnterPlatform final : public Platform {
+ public:
+  void show(const ScreenModel&, WaitReason) override {}
+  Key nextKey() override { return namedKey(KeyType::enter); }
+  void ring() override {}
+  void finish(const ScreenModel&, const ProgramEnd&) override {}
+};
+
+// The frame and the blue fill of the drawing area, about 285,000 pixels.
+void fillDrawingArea(benchmark::State& bench) {
+  EnterPlatform platform;
+  Console console{platform};
+  console.setDisplayMode(12);
+  console.drawBox(1, 16, 638, 463);
+  for (auto _ : bench) {
+    console.floodFill(2, 18, 1, 15);
+    benchmark::DoNotOptimize(console.screen().pixels.data());
+    console.floodFill(2, 18, 0, 15);
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2);
+}
+BENCHMARK(fillDrawingArea)->Unit(benchmark::kMicrosecond);
+
+// One result screen: schematic, panel, and the Enter at its prompt.
+void drawResultScreen(benchmark::State& bench) {
+  const int kind = static_cast<int>(bench.range(0));
+  using Stage = void (*)(Session&);
+  const Stage panels[] = {showLowHighPassResults, showLowHighPassResults, showBandPassResults,
+                          showNotchResults};
+  EnterPlatform platform;
+  Console console{platform};
+  for (auto _ : bench) {
+    Session session{console, {}, {}};
+    DesignState& state = session.state;
+    state.menuEntry = std::to_string(kind);
+    state.resistor1 = 1600;
+    state.resistor2 = 33000;
+    state.resistor3 = 800;
+    state.capacitor1 = 1e-7f;
+    state.capacitor2 = 1e-9f;
+    state.capacitor3 = 2e-7f;
+    state.cutoff = 1000;
+    state.lowerCutoff = 50;
+    state.upperCutoff = 5000;
+    drawSchematic(session);
+    panels[kind - 1](session);
+    benchmark::DoNotOptimize(console.screen().pixels.data());
+  }
+}
+BENCHMARK(drawResultScreen)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tolvanek
