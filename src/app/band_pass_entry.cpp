@@ -1,7 +1,47 @@
+// The entry screen of the band-pass filter: the lower cutoff, the upper cutoff, the tolerance.
+
+#include "app/entry_screen.h"
 #include "app/stages.h"
 
 namespace tolvanek {
+namespace {
 
-void enterBandPass(Session&) {}
+// The lower cutoff has no upper limit of its own.
+std::optional<Text> lowerCutoffRejection(const DesignState& state) {
+  return signRejection(state.lowerCutoff);
+}
+
+std::optional<Text> upperCutoffRejection(const DesignState& state) {
+  if (auto message = signRejection(state.upperCutoff)) return message;
+  // The sum is formed in double precision and is not rounded to single before the comparison.
+  if (state.upperCutoff < static_cast<double>(state.lowerCutoff) + 1.0) {
+    return upperBelowLowerMessage();
+  }
+  if (state.upperCutoff > kHighestFrequency) return beyondRangeMessage();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void enterBandPass(Session& session) {
+  drawEntryScreen(session.console, {7, 17, padded(17, "BANDPASS FILTER", 16)});
+  const FrequencyEntry lower{{{8, 17, padded(48, "", 0)},
+                              {9, 17, padded(1, "Lower cutoff frequency (in hertz)=", 13)},
+                              {10, 17, padded(48, "", 0)}},
+                             9,
+                             53,
+                             &DesignState::lowerCutoff,
+                             lowerCutoffRejection};
+  if (!enterFrequency(session, lower)) return;
+  // Only rows 11 and 12 are redrawn for each try: the lower cutoff stays on the screen.
+  const FrequencyEntry upper{
+      {{11, 17, padded(1, "Upper cutoff frequency (in hertz)=", 13)}, {12, 17, padded(48, "", 0)}},
+      11,
+      53,
+      &DesignState::upperCutoff,
+      upperCutoffRejection};
+  if (!enterFrequency(session, upper)) return;
+  enterTolerance(session);
+}
 
 }  // namespace tolvanek

@@ -1,1 +1,175 @@
-#include "app/stages.h"
+// The standard resistor tables: opening a table file, reading its records by number, and the
+// linear nearest-value scan.
+
+#include "design/resistor_tables.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+
+#include "console/program_end.h"
+#include "design/single_precision.h"
+
+namespace tolvanek {
+namespace {
+
+constexpr long kRecordLength = 8;
+
+// A failed open as the error numbers of the disk operations name it. A missing name is told
+// apart by its folder: a folder that is not there is 76, a file missing from a folder is 53.
+int openErrorNumber(int error, const std::filesystem::path& path) {
+  switch (error) {
+    case ENOENT: {
+      std::error_code ignored;
+      return std::filesystem::is_directory(path.parent_path(), ignored) ? 53 : 76;
+    }
+    case ENOTDIR:
+      return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 70;
+    case EIO:
+      return 57;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    default:
+      return 75;
+  }
+}
+
+int readErrorNumber(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return 70;
+    default:
+      return 57;
+  }
+}
+
+// The notice that ends a pass whose target lies above every value of the table: in the style
+// of the invalid-selection notice, on the blue screen the calculation left, then the menu.
+void showNoStandardResistorNotice(Session& session) {
+  Console& console = session.console;
+  console.setColors(15);
+  console.clearScreen();
+  console.beep();
+  console.moveCursor(11, 14);
+  console.putLine("No standard resistor is large enough for this design.");
+  console.moveCursor(13, 18);
+  console.readEntry("Press <ENTER> to return to the MAIN MENU.");
+  // The later stages of the pass see the same flag as after an M at an entry and do nothing.
+  session.state.abortFlag = kTrue;
+}
+
+}  // namespace
+
+const Text& dosPathOf(ResistorTable table) {
+  static const Text onePercent = "C:\\TOLVANEK\\1RESARY.DAT";
+  static const Text fivePercent = "C:\\TOLVANEK\\5RESARY.DAT";
+  static const Text tenPercent = "C:\\TOLVANEK\\10RESARY.DAT";
+  switch (table) {
+    case ResistorTable::fivePercent:
+      return fivePercent;
+    case ResistorTable::tenPercent:
+      return tenPercent;
+    case ResistorTable::onePercent:
+      break;
+  }
+  return onePercent;
+}
+
+std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text& dosPath) {
+  std::filesystem::path path = driveC;
+  std::size_t start = dosPath.find('\\');
+  start = start == Text::npos ? 0 : start + 1;
+  while (start <= dosPath.size()) {
+    std::size_t end = dosPath.find('\\', start);
+    if (end == Text::npos) end = dosPath.size();
+    if (end > start) path /= dosPath.substr(start, end - start);
+    start = end + 1;
+  }
+  return path;
+}
+
+TableFile::TableFile(const std::filesystem::path& path, std::source_location where)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (descriptor_ < 0) raiseError(openErrorNumber(errno, path), where);
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor_);
+    raiseError(75, where);
+  }
+}
+
+TableFile::~TableFile() {
+  ::close(descriptor_);
+}
+
+std::optional<double> readTableRecord(TableFile& file, long record, std::source_location where) {
+  if (record < 1) raiseError(63, where);
+  std::array<unsigned char, kRecordLength> bytes{};
+  const off_t start = static_cast<off_t>(record - 1) * kRecordLength;
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = ::pread(file.descriptor(), bytes.data() + got, bytes.size() - got,
+                                  start + static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) raiseError(readErrorNumber(errno), where);
+    if (count == 0) return std::nullopt;  // the file ends before this record is complete
+    got += static_cast<std::size_t>(count);
+  }
+  std::uint64_t bits = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
+  return std::bit_cast<double>(bits);
+}
+
+std::optional<float> nearestStandardValue(TableFile& file, float target) {
+  // Scan from record 1 to the first value that, rounded to single, lies above the target.
+  long record = 1;
+  long last = 0;
+  float upper = 0;
+  do {
+    const std::optional<double> value = readTableRecord(file, record);
+    if (!value) return std::nullopt;
+    // Exact: the target is widened to the record's precision, the record is not narrowed.
+    if (*value > static_cast<double>(target)) upper = toSingle(*value);
+    last = record;
+    ++record;
+  } while (!(upper > target));
+
+  const float upperDistance = toSingle(static_cast<long double>(upper) - target);
+  // The record before the one that ended the scan; below the first value this asks for
+  // record 0, which is error 63.
+  const std::optional<double> before = readTableRecord(file, last - 1);
+  const float lower = before ? toSingle(*before) : 0.0f;
+  const float lowerDistance = toSingle(static_cast<long double>(target) - lower);
+  // Equal distances go to the lower value.
+  return upperDistance < lowerDistance ? upper : lower;
+}
+
+void lookupStandardResistors(Session& session, ResistorTable table,
+                             std::initializer_list<ResistorPair> pairs) {
+  bool foundAll = true;
+  {
+    TableFile file(hostPathOf(session.driveC, dosPathOf(table)), std::source_location::current());
+    for (const ResistorPair& pair : pairs) {
+      const std::optional<float> value = nearestStandardValue(file, session.state.*pair.target);
+      if (!value) {
+        foundAll = false;
+        break;
+      }
+      session.state.*pair.result = *value;
+    }
+  }  // the table is closed before anything else is shown
+  if (!foundAll) showNoStandardResistorNotice(session);
+}
+
+}  // namespace tolvanek

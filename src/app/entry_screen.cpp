@@ -1,0 +1,101 @@
+// The parts of the entry screens that the single-cutoff and the band-pass screens share.
+
+#include "app/entry_screen.h"
+
+#include "console/number_text.h"
+#include "design/single_precision.h"
+
+namespace tolvanek {
+namespace {
+
+const Text kRetryPrompt = " Press <ENTER> to try agian.";
+
+// The answer is discarded whatever it is: an M here only starts the entry again.
+void answerRejection(Console& console, int labelRow, const Text& message) {
+  console.beep();
+  putLines(console, {{labelRow, 17, message}});
+  console.moveCursor(labelRow + 1, 17);
+  console.readEntry(kRetryPrompt);
+}
+
+}  // namespace
+
+void putLines(Console& console, const std::vector<PlacedLine>& lines) {
+  for (const PlacedLine& line : lines) {
+    console.moveCursor(line.row, line.column);
+    console.putLine(line.text);
+  }
+}
+
+void drawEntryScreen(Console& console, const PlacedLine& headline) {
+  console.setColors(0, 3);
+  console.clearScreen();
+  console.setColors(15, 1);
+  putLines(console, {{2, 1, padded(32, "ZEMO - TOLVANEK", 33)},
+                     {25, 1,
+                      padded(7, "Provide the required parameters then <ENTER>;", 5) +
+                          padded(0, "<M> for MAIN MENU", 6)}});
+  if (!headline.text.empty()) putLines(console, {headline});
+}
+
+bool asksForMainMenu(const Text& entry) {
+  return upperCase(leftPart(entry, 1)) == "M";
+}
+
+std::optional<Text> signRejection(float frequency) {
+  if (frequency < 0) return padded(1, "Cutoff frequency must be a positive value.", 4);
+  if (frequency == 0) return padded(1, "Cutoff frequency can't be 0.", 18);
+  return std::nullopt;
+}
+
+const Text& beyondRangeMessage() {
+  static const Text message = padded(1, "Frequency is beyond practical range.", 10);
+  return message;
+}
+
+const Text& upperBelowLowerMessage() {
+  static const Text message = padded(1, "Upper Cutoff must be more then lower cutoff.", 2);
+  return message;
+}
+
+bool enterFrequency(Session& session, const FrequencyEntry& entry) {
+  Console& console = session.console;
+  DesignState& state = session.state;
+  for (;;) {
+    console.setColors(0, 7);
+    putLines(console, entry.panel);
+    console.setColors(15, 1);
+    putLines(console, {{entry.labelRow, entry.fieldColumn, padded(11, "", 0)}});
+    console.moveCursor(entry.labelRow, entry.fieldColumn + 1);
+    const Text typed = console.readEntry("");
+    console.setColors(0, 7);
+    if (asksForMainMenu(typed)) {
+      state.abortFlag = kTrue;
+      return false;
+    }
+    // Stored first, tested afterwards: the checks see the value as the field holds it.
+    state.*entry.field = toSingle(numericValue(typed));
+    const std::optional<Text> message = entry.rejection(state);
+    if (!message) return true;
+    answerRejection(console, entry.labelRow, *message);
+  }
+}
+
+void enterTolerance(Session& session) {
+  Console& console = session.console;
+  putLines(console, {{13, 17, padded(1, "Resistor tolerance (1, 5, or 10)=", 14)},
+                     {14, 17, padded(1, "On <ENTER> computer defaults to 1%.", 12)},
+                     {15, 17, padded(48, "", 0)}});
+  console.setColors(15, 1);
+  putLines(console, {{13, 52, padded(4, "", 0)}});
+  console.moveCursor(13, 53);
+  const Text typed = console.readEntry("");
+  if (asksForMainMenu(typed)) {
+    session.state.abortFlag = kTrue;
+    return;
+  }
+  // Any value is taken as typed; the calculation decides which table it selects.
+  session.state.tolerance = toSingle(numericValue(typed));
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,55 @@
+// What the parameter entry screens share: the frame of the screen, the frequency entry loop with
+// its messages and retry prompt, the tolerance block and the way back to the MAIN MENU.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/session.h"
+
+namespace tolvanek {
+
+// A fixed-width text printed with putLine at (row, column).
+struct PlacedLine {
+  int row;
+  int column;
+  Text text;
+};
+
+void putLines(Console& console, const std::vector<PlacedLine>& lines);
+
+// The cyan screen with the header band, the help line on row 25 (which scrolls the header to
+// row 1) and the headline, in bright white on blue.
+void drawEntryScreen(Console& console, const PlacedLine& headline);
+
+// True when the entry's first character, upper-cased, is "M".
+bool asksForMainMenu(const Text& entry);
+
+// The messages of a rejected frequency, each 47 characters.
+std::optional<Text> signRejection(float frequency);
+const Text& beyondRangeMessage();
+const Text& upperBelowLowerMessage();
+
+// The frequencies above this are beyond practical range.
+inline constexpr float kHighestFrequency = 112000000.0f;
+
+// One frequency entry: the black-on-white panel rows drawn before every try, the row of the
+// label (the message replaces it, the retry prompt goes below), the blue field of 11 cells,
+// the design-state field the value is stored in, and the rule that rejects a stored value.
+struct FrequencyEntry {
+  std::vector<PlacedLine> panel;
+  int labelRow;
+  int fieldColumn;
+  float DesignState::*field;
+  std::optional<Text> (*rejection)(const DesignState& state);
+};
+
+// Asks until a value passes. Returns false, with abortFlag "TRUE", when the user asked for the
+// MAIN MENU.
+bool enterFrequency(Session& session, const FrequencyEntry& entry);
+
+// The tolerance block of rows 13 to 15 and its entry; stores tolerance or sets abortFlag.
+// Leaves the colours at bright white on blue.
+void enterTolerance(Session& session);
+
+}  // namespace tolvanek

@@ -1,0 +1,65 @@
+// The three tables of standard resistor values and the nearest-value lookup in them.
+//
+// A table file is a headerless sequence of 8-byte records numbered from 1, each one
+// resistance in ohms as a little-endian IEEE double, ascending. It is opened, searched and
+// closed within one calculation; nothing of it is kept between calculations.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <source_location>
+
+#include "app/session.h"
+#include "console/text.h"
+
+namespace tolvanek {
+
+enum class ResistorTable { onePercent, fivePercent, tenPercent };
+
+// The table's fixed path on drive C:, for example "C:\TOLVANEK\5RESARY.DAT".
+const Text& dosPathOf(ResistorTable table);
+
+// Where a drive C: path lies on this machine: below the folder that stands for drive C:,
+// one folder per backslash ("C:\TOLVANEK\5RESARY.DAT" is <driveC>/TOLVANEK/5RESARY.DAT).
+std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text& dosPath);
+
+// A table file open for reading by record number; closed when it goes out of scope.
+class TableFile {
+ public:
+  // Opens the file, or raises the error of the failure at `where`: 76 for a missing folder,
+  // 53 for a missing file, 70 without permission, 57 for an I/O error, 67 with too many
+  // files open, 75 for any other failure (a folder in place of the file, for one).
+  TableFile(const std::filesystem::path& path, std::source_location where);
+  ~TableFile();
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// The value of record `record` (from 1), or nothing when the file ends before that record is
+// complete: an incomplete last record is not a value. Error 63 for a record number below 1.
+std::optional<double> readTableRecord(TableFile& file, long record,
+                                      std::source_location where = std::source_location::current());
+
+// The standard value nearest to `target`, the lower one on a tie; nothing when the table has
+// no value above the target.
+std::optional<float> nearestStandardValue(TableFile& file, float target);
+
+// One resistor to look up: the design-state field of its target and the field of its result.
+struct ResistorPair {
+  float DesignState::*target;
+  float DesignState::*result;
+};
+
+// Opens the table, finds each pair's standard value in order (each scan from record 1) and
+// closes the table. When a target lies above every value of the table, the pass ends with a
+// notice instead of a result: abortFlag becomes "TRUE", so no schematic or results follow.
+void lookupStandardResistors(Session& session, ResistorTable table,
+                             std::initializer_list<ResistorPair> pairs);
+
+}  // namespace tolvanek
