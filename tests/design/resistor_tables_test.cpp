@@ -1,0 +1,260 @@
+// The nearest-value lookup in the standard resistor tables, on small table files.
+
+#include "design/resistor_tables.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "support/fake_platform.h"
+#include "support/screen_text.h"
+#include "table_folder.h"
+
+namespace tolvanek {
+namespace {
+
+using testing::FakePlatform;
+using testing::TableFolder;
+
+const std::vector<double> kHundreds{100, 200, 300, 400};
+
+// A calculation pass in the state the entry screen leaves: bright white on blue.
+struct LookupRun {
+  explicit LookupRun(std::string_view keys = "") : platform(keys) {
+    session.driveC = folder.driveC();
+    console.setColors(15, 1);
+  }
+  // Looks up resistorTarget1 into resistor1 (and resistorTarget2 into resistor2 if given).
+  void lookUp(float target1, std::optional<float> target2 = std::nullopt) {
+    session.state.resistorTarget1 = target1;
+    if (target2) {
+      session.state.resistorTarget2 = *target2;
+      lookupStandardResistors(session, ResistorTable::fivePercent,
+                              {{&DesignState::resistorTarget1, &DesignState::resistor1},
+                               {&DesignState::resistorTarget2, &DesignState::resistor2}});
+    } else {
+      lookupStandardResistors(session, ResistorTable::fivePercent,
+                              {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+    }
+  }
+
+  TableFolder folder;
+  FakePlatform platform;
+  Console console{platform};
+  Session session{console, {}, {}};
+};
+
+// The error number a call raises, 0 when it raises none.
+int errorNumberOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ConsoleError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(TablePaths, DriveCPathsLieBelowTheDriveFolder) {
+  EXPECT_EQ(dosPathOf(ResistorTable::onePercent), "C:\\TOLVANEK\\1RESARY.DAT");
+  EXPECT_EQ(dosPathOf(ResistorTable::fivePercent), "C:\\TOLVANEK\\5RESARY.DAT");
+  EXPECT_EQ(dosPathOf(ResistorTable::tenPercent), "C:\\TOLVANEK\\10RESARY.DAT");
+  EXPECT_EQ(hostPathOf("/d", "C:\\TOLVANEK\\5RESARY.DAT"),
+            std::filesystem::path("/d/TOLVANEK/5RESARY.DAT"));
+}
+
+struct NearestCase {
+  const char* name;
+  std::vector<double> table;
+  float target;
+  float expected;
+};
+
+void PrintTo(const NearestCase& c, std::ostream* out) {
+  *out << c.target;
+}
+
+class NearestValue : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestValue, PicksTheNearerNeighbourAndTheLowerOnATie) {
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", GetParam().table);
+  run.lookUp(GetParam().target);
+  EXPECT_EQ(run.session.state.resistor1, GetParam().expected);
+  EXPECT_TRUE(run.session.state.abortFlag.empty());
+  EXPECT_EQ(run.platform.waits.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookup, NearestValue,
+    ::testing::Values(
+        NearestCase{"EqualValue", kHundreds, 200, 200},
+        NearestCase{"EqualToTheFirstValue", kHundreds, 100, 100},
+        NearestCase{"HalfwayTieGoesLower", kHundreds, 150, 100},
+        NearestCase{"NearerTheUpper", kHundreds, 180, 200},
+        NearestCase{"NearerTheLower", kHundreds, 120, 100},
+        NearestCase{"JustBelowTheLast", kHundreds, 399, 400},
+        // 1234.56789 is not exact in single precision: it is delivered as the nearest single.
+        NearestCase{"ValueRoundedToSingle", {1, 1234.56789}, 1234, 1234.56789f},
+        // The double distances differ (0.4999999999 above, 0.5 below), the single ones do not.
+        NearestCase{"DistancesEqualInSingleGoLower", {1000, 1000.9999999999}, 1000.5f, 1000}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(NearestValue, IncompleteRecordAtTheEndIsNotAValue) {
+  LookupRun run("\n");
+  run.folder.write("5RESARY.DAT", kHundreds, 7);
+  run.lookUp(310);
+  EXPECT_EQ(run.session.state.resistor1, 300);
+  run.lookUp(450);  // nothing above 400: the stray bytes are not read as a record
+  EXPECT_EQ(run.session.state.abortFlag, kTrue);
+}
+
+TEST(NearestValue, TargetBelowTheFirstValueIsBadRecordNumber) {
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", kHundreds);
+  EXPECT_EQ(errorNumberOf([&] { run.lookUp(99.5f); }), 63);
+}
+
+TEST(NearestValue, SecondTargetIsSearchedFromRecordOne) {
+  struct Case {
+    float first, second;
+    float expected1, expected2;
+  };
+  for (const Case& c :
+       {Case{350, 120, 300, 100}, Case{120, 390, 100, 400}, Case{200, 200, 200, 200}}) {
+    LookupRun run;
+    run.folder.write("5RESARY.DAT", kHundreds);
+    run.lookUp(c.first, c.second);
+    EXPECT_EQ(run.session.state.resistor1, c.expected1) << c.first << ", " << c.second;
+    EXPECT_EQ(run.session.state.resistor2, c.expected2) << c.first << ", " << c.second;
+  }
+}
+
+TEST(NearestValue, ReplacedTableIsUsedFromTheNextCalculation) {
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", kHundreds);
+  run.lookUp(180);
+  EXPECT_EQ(run.session.state.resistor1, 200);
+  run.folder.write("5RESARY.DAT", {100, 170, 1000});
+  run.lookUp(180);
+  EXPECT_EQ(run.session.state.resistor1, 170);
+}
+
+TEST(NearestValue, ReadOnlyTableIsRead) {
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", kHundreds);
+  std::filesystem::permissions(run.folder.folder() / "5RESARY.DAT",
+                               std::filesystem::perms::owner_read);
+  run.lookUp(180);
+  EXPECT_EQ(run.session.state.resistor1, 200);
+}
+
+// No value above the target: a notice, then back to the MAIN MENU with no result.
+struct AboveCase {
+  const char* name;
+  std::vector<double> table;
+  float target;
+};
+
+void PrintTo(const AboveCase& c, std::ostream* out) {
+  *out << c.target;
+}
+
+class NoValueAbove : public ::testing::TestWithParam<AboveCase> {};
+
+TEST_P(NoValueAbove, EndsThePassWithANotice) {
+  LookupRun run("m\n");  // the notice's prompt takes any answer
+  run.folder.write("5RESARY.DAT", GetParam().table);
+  run.lookUp(GetParam().target);
+
+  EXPECT_EQ(run.session.state.abortFlag, kTrue);
+  EXPECT_EQ(run.session.state.resistor1, 0);
+  EXPECT_EQ(run.platform.bells, 1);
+  ASSERT_EQ(run.platform.waits.size(), 1u);
+  const ScreenModel& screen = run.platform.waits[0];
+  const std::uint8_t whiteOnBlue = makeAttribute(15, 1);
+  for (int row = 1; row <= kTextRows; ++row) {
+    EXPECT_TRUE(testing::allAttributes(screen, row, 1, kColumns, whiteOnBlue)) << row;
+  }
+  EXPECT_EQ(testing::rowText(screen, 11),
+            std::string(13, ' ') + "No standard resistor is large enough for this design.");
+  EXPECT_EQ(testing::rowText(screen, 13),
+            std::string(17, ' ') + "Press <ENTER> to return to the MAIN MENU.");
+  EXPECT_EQ(screen.cursorRow, 13);
+  EXPECT_EQ(screen.cursorColumn, 59);
+  for (int row : {1, 12, 25}) EXPECT_EQ(testing::rowText(screen, row), "") << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookup, NoValueAbove,
+                         ::testing::Values(AboveCase{"AboveTheLastValue", kHundreds, 450},
+                                           AboveCase{"EqualToTheLastValue", kHundreds, 400},
+                                           AboveCase{"EmptyTable", {}, 150},
+                                           AboveCase{"InfiniteTarget", kHundreds,
+                                                     std::numeric_limits<float>::infinity()}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(NoValueAbove, SecondTargetAboveTheTableEndsThePass) {
+  LookupRun run("\n");
+  run.folder.write("5RESARY.DAT", kHundreds);
+  run.lookUp(180, 1000);
+  EXPECT_EQ(run.session.state.abortFlag, kTrue);
+  EXPECT_EQ(run.platform.waits.size(), 1u);
+}
+
+TEST(TableOpen, FailuresEndInTheirErrorNumbers) {
+  {
+    SCOPED_TRACE("missing folder");
+    LookupRun run;
+    std::filesystem::remove_all(run.folder.folder());
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 76);
+  }
+  {
+    SCOPED_TRACE("missing drive folder");
+    LookupRun run;
+    run.session.driveC = run.folder.driveC() / "nowhere";
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 76);
+  }
+  {
+    SCOPED_TRACE("missing file");
+    LookupRun run;
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 53);
+    EXPECT_FALSE(std::filesystem::exists(run.folder.folder() / "5RESARY.DAT"));
+  }
+  {
+    SCOPED_TRACE("a folder in place of the file");
+    LookupRun run;
+    std::filesystem::create_directory(run.folder.folder() / "5RESARY.DAT");
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 75);
+  }
+}
+
+TEST(TableOpen, UnreadableTableIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", kHundreds);
+  std::filesystem::permissions(run.folder.folder() / "5RESARY.DAT", std::filesystem::perms::none);
+  EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 70);
+}
+
+TEST(TableOpen, NoFreeFileIsTooManyFiles) {
+  LookupRun run;
+  run.folder.write("5RESARY.DAT", kHundreds);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Take every descriptor below a lowered limit, then open the table.
+  rlimit lowered = saved;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+  const int number = errorNumberOf([&] { run.lookUp(150); });
+  for (int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(number, 67);
+}
+
+}  // namespace
+}  // namespace tolvanek
