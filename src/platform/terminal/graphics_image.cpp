@@ -1,0 +1,154 @@
+#include "platform/terminal/graphics_image.h"
+
+#include <chafa.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "platform/screen_image.h"
+
+extern char** environ;
+
+namespace tolvanek {
+namespace {
+
+ImageProtocol protocolOf(const ChafaTermInfo* info) {
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+    return ImageProtocol::kitty;
+  }
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return ImageProtocol::sixel;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
+    return ImageProtocol::iterm2;
+  }
+  return ImageProtocol::none;
+}
+
+// The terminal's description as chafa knows it from the environment, completed with the
+// sequences chafa uses where it knows nothing better.
+ChafaTermInfo* detectedTermInfo() {
+  ChafaTermDb* db = chafa_term_db_get_default();
+  ChafaTermInfo* info = chafa_term_db_detect(db, environ);
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+  chafa_term_info_supplement(info, fallback);
+  chafa_term_info_unref(fallback);
+  return info;
+}
+
+// Behind a multiplexer the answer would come from the multiplexer, not from the terminal.
+bool worthAsking() {
+  if (std::getenv("TMUX") || std::getenv("STY")) return false;
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::string_view name = term;
+  return name != "dumb" && name != "linux" && name.substr(0, 6) != "screen" &&
+         name.substr(0, 4) != "tmux";
+}
+
+// Sends the primary device attributes query and collects the answer, waiting at most a
+// quarter of a second for a terminal that does not answer.
+std::string askDeviceAttributes() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return {};
+  termios quiet = saved;
+  quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return {};
+  std::string answer;
+  constexpr std::string_view kQuery = "\x1b[c";
+  if (write(STDOUT_FILENO, kQuery.data(), kQuery.size()) == static_cast<ssize_t>(kQuery.size())) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (answer.empty() || answer.back() != 'c') {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd input = {STDIN_FILENO, POLLIN, 0};
+      if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+      char byte;
+      if (read(STDIN_FILENO, &byte, 1) != 1) break;
+      if (byte == '\x1b') answer.clear();
+      answer += byte;
+    }
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return answer;
+}
+
+struct CanvasDeleter {
+  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+};
+struct ConfigDeleter {
+  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
+};
+struct TermInfoDeleter {
+  void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
+};
+
+ChafaPixelMode pixelModeOf(ImageProtocol protocol) {
+  switch (protocol) {
+    case ImageProtocol::kitty:
+      return CHAFA_PIXEL_MODE_KITTY;
+    case ImageProtocol::iterm2:
+      return CHAFA_PIXEL_MODE_ITERM2;
+    default:
+      return CHAFA_PIXEL_MODE_SIXELS;
+  }
+}
+
+}  // namespace
+
+bool answerOffersSixels(const std::string& answer) {
+  // ESC [ ? Pp ; Pv ; ... c: the first number is the terminal class, the rest its features.
+  if (answer.size() < 4 || answer.compare(0, 3, "\x1b[?") != 0 || answer.back() != 'c') {
+    return false;
+  }
+  const std::string_view list(answer.data() + 3, answer.size() - 4);
+  std::size_t start = list.find(';');
+  while (start != std::string_view::npos) {
+    const std::size_t end = list.find(';', start + 1);
+    const std::string_view item = list.substr(
+        start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+    if (item == "4") return true;
+    start = end;
+  }
+  return false;
+}
+
+ImageProtocol detectImageProtocol() {
+  const std::unique_ptr<ChafaTermInfo, TermInfoDeleter> info(
+      chafa_term_db_detect(chafa_term_db_get_default(), environ));
+  const ImageProtocol fromEnvironment = protocolOf(info.get());
+  if (fromEnvironment != ImageProtocol::none || !worthAsking()) return fromEnvironment;
+  return answerOffersSixels(askDeviceAttributes()) ? ImageProtocol::sixel : ImageProtocol::none;
+}
+
+std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
+                                int rows, int cellWidth, int cellHeight) {
+  IndexedImage image;
+  image.width = kGraphicsWidth;
+  image.height = kGraphicsHeight;
+  image.pixels = screen.pixels;
+  const std::vector<std::uint8_t> rgb = toRgb(image);
+
+  const std::unique_ptr<ChafaCanvasConfig, ConfigDeleter> config(chafa_canvas_config_new());
+  chafa_canvas_config_set_geometry(config.get(), columns, rows);
+  chafa_canvas_config_set_cell_geometry(config.get(), cellWidth, cellHeight);
+  chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
+  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+  const std::unique_ptr<ChafaCanvas, CanvasDeleter> canvas(chafa_canvas_new(config.get()));
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), image.width,
+                               rows * kCellHeight, image.width * 3);
+  const std::unique_ptr<ChafaTermInfo, TermInfoDeleter> info(detectedTermInfo());
+  GString* printed = chafa_canvas_print(canvas.get(), info.get());
+  std::string bytes(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  return bytes;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,189 @@
+#include "platform/terminal/terminal_lifetime.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "platform/terminal/curses_api.h"
+
+namespace tolvanek {
+namespace {
+
+// The signals that end the program from outside, and the one that reports a new size.
+constexpr std::array<int, 4> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+
+// The self-pipe: a signal handler writes the signal's number, the key wait polls the other
+// end. Signal handlers can reach only globals.
+int gPipeRead = -1;
+int gPipeWrite = -1;
+std::array<struct sigaction, kSignals.size()> gPreviousActions{};
+
+// The terminal in use, so that an exception nobody catches still gives the terminal back.
+TerminalLifetime* gActive = nullptr;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+extern "C" void noteSignal(int number) {
+  const int savedErrno = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t written = write(gPipeWrite, &byte, 1);
+  errno = savedErrno;
+}
+
+[[noreturn]] void restoreThenTerminate() {
+  if (gActive) gActive->restore();
+  if (gPreviousTerminate) gPreviousTerminate();
+  std::abort();
+}
+
+void makePipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  }
+  gPipeRead = ends[0];
+  gPipeWrite = ends[1];
+}
+
+void closePipe() {
+  if (gPipeRead >= 0) close(gPipeRead);
+  if (gPipeWrite >= 0) close(gPipeWrite);
+  gPipeRead = gPipeWrite = -1;
+}
+
+// curses reads wide characters through the C library, which needs a UTF-8 character type.
+// Only LC_CTYPE is taken from the environment: numbers keep the "C" decimal point.
+void requireUtf8Locale() {
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = before ? before : "C";
+  std::setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8") return;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  throw std::runtime_error(
+      "the terminal screen needs a UTF-8 locale, and this one uses " + codeset +
+      "; set LANG=C.UTF-8 (or another UTF-8 locale), or run with --window or --headless");
+}
+
+}  // namespace
+
+TerminalLifetime::TerminalLifetime() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("standard input and output must be a terminal for --terminal");
+  }
+  requireUtf8Locale();
+  makePipe();
+  // Our handlers come first, so that curses installs none of its own for these signals.
+  installSignalHandlers();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    restoreSignalHandlers();
+    closePipe();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type TERM=") +
+                             (term ? term : "(unset)"));
+  }
+  screen_ = screen;
+  active_ = true;
+  gActive = this;
+  gPreviousTerminate = std::set_terminate(restoreThenTerminate);
+
+  raw();  // Ctrl+C arrives as a key, never as SIGINT
+  noecho();
+  nonl();  // Enter (CR) and Ctrl+J (LF) stay apart
+  set_escdelay(25);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  nodelay(stdscr, TRUE);  // the waiting happens in waitForInput
+  curs_set(0);
+  if (has_colors()) start_color();
+}
+
+TerminalLifetime::~TerminalLifetime() {
+  restore();
+}
+
+void TerminalLifetime::restore() {
+  if (!active_) return;
+  active_ = false;
+  // Back to the terminal's own cursor shape, if the shape could be changed at all.
+  char* resetShape = tigetstr("Se");
+  if (resetShape && resetShape != reinterpret_cast<char*>(-1)) putp(resetShape);
+  endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+  std::set_terminate(gPreviousTerminate);
+  gActive = nullptr;
+  restoreSignalHandlers();
+  closePipe();
+}
+
+void TerminalLifetime::installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: the wait must wake up
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &gPreviousActions[i]);
+  }
+}
+
+void TerminalLifetime::restoreSignalHandlers() {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &gPreviousActions[i], nullptr);
+  }
+}
+
+bool TerminalLifetime::waitForInput() {
+  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {gPipeRead, POLLIN, 0}}};
+  if (poll(fds.data(), fds.size(), -1) < 0) return true;  // EINTR: a signal, seen by the caller
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+  if (fds[0].revents & POLLIN) {
+    // Readable with nothing to read is the end of input: the terminal has gone.
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) return false;
+  }
+  return true;
+}
+
+void TerminalLifetime::pause(int milliseconds) {
+  pollfd signals = {gPipeRead, POLLIN, 0};
+  poll(&signals, 1, milliseconds);
+}
+
+Wakeups TerminalLifetime::takeWakeups() {
+  Wakeups wakeups;
+  unsigned char bytes[64];
+  ssize_t count;
+  while ((count = read(gPipeRead, bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) {
+      if (bytes[i] == SIGWINCH) {
+        wakeups.resized = true;
+      } else if (wakeups.endSignal == 0) {
+        wakeups.endSignal = bytes[i];
+      }
+    }
+  }
+  return wakeups;
+}
+
+void TerminalLifetime::followSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+}  // namespace tolvanek
