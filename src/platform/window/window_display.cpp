@@ -20,6 +20,30 @@ const std::array<Uint32, 16> kTexturePalette = [] {
   return colours;
 }();
 
+[[noreturn]] void failWithoutDisplay(const std::string& reason) {
+  throw std::runtime_error("cannot open a window: no display (" + reason +
+                           "); run it on a desktop, or use --terminal or --headless");
+}
+
+bool isSet(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Opens SDL's video on the desktop that the environment names, X11 or Wayland. SDL would
+// otherwise fall back to an invisible screen and leave the program waiting for keys nobody
+// can type. SDL_VIDEODRIVER, when set, still chooses.
+void requireDisplay() {
+  if (!isSet("SDL_VIDEODRIVER")) {
+    std::string drivers;
+    if (isSet("DISPLAY")) drivers = "x11";
+    if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) failWithoutDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) failWithoutDisplay(SDL_GetError());
+}
+
 }  // namespace
 
 void WindowDisplay::failToOpen(const char* what) {
@@ -35,10 +59,7 @@ WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "tolvanek");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: no display (") + SDL_GetError() +
-                             "); run it on a desktop, or use --terminal or --headless");
-  }
+  requireDisplay();
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("tolvanek", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -89,6 +110,9 @@ void WindowDisplay::draw(const IndexedImage& frame, WindowCapture* capture) {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect picture = placePicture(width, height);
   const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+  // The whole output, as large as it is now: the renderer learns of a new window size only
+  // from events, which may not have come yet (a window that starts full screen).
+  SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
@@ -98,6 +122,7 @@ void WindowDisplay::draw(const IndexedImage& frame, WindowCapture* capture) {
 
 void WindowDisplay::readBack(const PictureRect& picture, int width, int height,
                              WindowCapture& capture) {
+  capture.windowId = SDL_GetWindowID(window_);
   capture.width = width;
   capture.height = height;
   capture.picture = picture;

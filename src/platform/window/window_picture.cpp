@@ -26,7 +26,10 @@ void drawCursor(const ScreenModel& screen, IndexedImage& frame) {
   const int bottom = half ? kHalfBlockBottom : kUnderlineBottom;
   const int cellTop = (text ? kTextTop : 0) + (row - 1) * kCellHeight;
   const int cellLeft = (column - 1) * kCellWidth;
-  const auto ink = static_cast<std::uint8_t>(foregroundOf(screen.cell(row, column).attribute));
+  // The graphics screen's cells have no colours: there the cursor inverts the pixels.
+  const std::uint8_t ink =
+      text ? static_cast<std::uint8_t>(foregroundOf(screen.cell(row, column).attribute))
+           : std::uint8_t{0};
   for (int y = cellTop + top; y <= cellTop + bottom; ++y) {
     std::uint8_t* line = &frame.pixels[static_cast<std::size_t>(y) * kFrameWidth + cellLeft];
     for (int x = 0; x < kCellWidth; ++x) {

@@ -1,0 +1,516 @@
+// The real window under a virtual X display: keys typed through the window's event queue,
+// the window's pixels compared with the headless pictures of the same waits, closing the
+// window, the error stop, the bell on the sound card and a missing display.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_driver.h"
+#include "console/code_page_437.h"
+#include "platform/key_names.h"
+#include "platform/png_writer.h"
+#include "platform/window/window_bell.h"
+#include "platform/window/window_platform.h"
+#include "window_virtual_display.h"
+
+namespace tolvanek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::VirtualDisplay;
+
+fs::path freshFolder(const std::string& name) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tolvanek_window_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// --- typing through the window's event queue ---
+
+struct KeyEvent {
+  SDL_Keycode sym;
+  bool ctrl;
+};
+
+KeyEvent keyEventOf(const Key& key) {
+  switch (key.type) {
+    case KeyType::control:
+      return {SDLK_a + (key.code - 'A'), true};
+    case KeyType::function:
+      return {SDLK_F1 + (key.code - 1), false};
+    case KeyType::enter:
+      return {SDLK_RETURN, false};
+    case KeyType::esc:
+      return {SDLK_ESCAPE, false};
+    case KeyType::tab:
+      return {SDLK_TAB, false};
+    case KeyType::backspace:
+      return {SDLK_BACKSPACE, false};
+    case KeyType::del:
+      return {SDLK_DELETE, false};
+    case KeyType::ins:
+      return {SDLK_INSERT, false};
+    case KeyType::left:
+      return {SDLK_LEFT, false};
+    case KeyType::right:
+      return {SDLK_RIGHT, false};
+    case KeyType::up:
+      return {SDLK_UP, false};
+    case KeyType::down:
+      return {SDLK_DOWN, false};
+    case KeyType::home:
+      return {SDLK_HOME, false};
+    case KeyType::end:
+      return {SDLK_END, false};
+    case KeyType::pageUp:
+      return {SDLK_PAGEUP, false};
+    case KeyType::pageDown:
+      return {SDLK_PAGEDOWN, false};
+    case KeyType::ctrlLeft:
+      return {SDLK_LEFT, true};
+    case KeyType::ctrlRight:
+      return {SDLK_RIGHT, true};
+    case KeyType::ctrlHome:
+      return {SDLK_HOME, true};
+    case KeyType::ctrlEnd:
+      return {SDLK_END, true};
+    case KeyType::ctrlBreak:
+      return {SDLK_PAUSE, true};
+    case KeyType::character:
+      break;
+  }
+  return {SDLK_UNKNOWN, false};
+}
+
+void pushText(const std::string& utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8.c_str(), sizeof event.text.text - 1);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The events a keyboard gives for the key: text for a character, a key press otherwise.
+void pushKey(const Key& key) {
+  if (key.type == KeyType::character) {
+    pushText(utf8Of(key.code));
+    return;
+  }
+  const KeyEvent press = keyEventOf(key);
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = press.sym;
+  event.key.keysym.mod = static_cast<Uint16>(press.ctrl ? KMOD_LCTRL : KMOD_NONE);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void pushClose(bool windowEvent) {
+  SDL_Event event{};
+  if (windowEvent) {
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+  } else {
+    event.type = SDL_QUIT;
+  }
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+bool endsEntry(const Key& key) {
+  return key.type == KeyType::enter || key.type == KeyType::ctrlBreak ||
+         (key.type == KeyType::control && (key.code == 'M' || key.code == 'C'));
+}
+
+// Types a key script the way a person would: at each entry start the keys of that entry, up
+// to its Enter (or Break), and one key at the error stop's key wait.
+class KeyFeeder {
+ public:
+  explicit KeyFeeder(std::string_view script) {
+    for (const ScriptedKey& key : parseKeyScript(script)) {
+      if (key) keys_.push_back(*key);
+    }
+  }
+  void operator()(const WindowCapture& capture) {
+    if (capture.reason == WaitReason::errorKey) {
+      pushNext();
+    } else if (capture.reason == WaitReason::entryStart) {
+      while (!keys_.empty() && !endsEntry(keys_.front())) pushNext();
+      pushNext();
+    }
+  }
+
+ private:
+  void pushNext() {
+    if (keys_.empty()) return;
+    pushKey(keys_.front());
+    keys_.pop_front();
+  }
+  std::deque<Key> keys_;
+};
+
+struct WindowRun {
+  std::vector<WindowCapture> captures;
+  ProgramEnd end;
+};
+
+// The whole program in the window, as main runs it.
+WindowRun runInWindow(WindowOptions options, const fs::path& driveC,
+                      std::function<void(const WindowCapture&)> feed) {
+  WindowRun run;
+  options.onCapture = [&](const WindowCapture& capture) {
+    run.captures.push_back(capture);
+    feed(capture);
+  };
+  std::unique_ptr<Platform> platform = openWindow(std::move(options));
+  Console console(*platform);
+  Session session{console, {}, driveC};
+  run.end = runProgram(session);
+  platform->finish(console.screen(), run.end);
+  return run;
+}
+
+// --- the headless pictures ---
+
+struct Snapshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  int row = 0;
+  int column = 0;
+  std::string attributes;  // the .attr dump of a text screen
+};
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<Snapshot> runHeadless(const std::string& script, const fs::path& driveC,
+                                  const fs::path& folder) {
+  std::ofstream(folder / "keys.txt", std::ios::binary) << script;
+  const std::string command = std::string("'") + TOLVANEK_BINARY + "' --headless --keys '" +
+                              (folder / "keys.txt").string() + "' --dump '" +
+                              (folder / "dump").string() + "' --drive-c '" + driveC.string() +
+                              "' >/dev/null 2>&1";
+  std::system(command.c_str());
+  std::vector<Snapshot> snapshots;
+  std::istringstream table(readText(folder / "dump" / "snapshots.tsv"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    int number = 0;
+    char screen[16] = {};
+    Snapshot snapshot;
+    if (std::sscanf(line.c_str(), "%d %15s %d %d", &number, screen, &snapshot.row,
+                    &snapshot.column) != 4) {
+      continue;  // the exit line
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", number);
+    snapshot.rgb =
+        readPngRgb(folder / "dump" / (std::string(name) + ".png"), snapshot.width, snapshot.height);
+    if (std::string(screen) == "text") {
+      snapshot.attributes = readText(folder / "dump" / (std::string(name) + ".attr"));
+    }
+    snapshots.push_back(std::move(snapshot));
+  }
+  return snapshots;
+}
+
+int colourNumberOf(const std::uint8_t* rgb) {
+  for (int i = 0; i < 16; ++i) {
+    const Rgb& c = kPalette[i];
+    if (c.red == rgb[0] && c.green == rgb[1] && c.blue == rgb[2]) return i;
+  }
+  return -1;
+}
+
+// What the window must show for a headless snapshot: the picture in its 640 x 480 frame with
+// the underline cursor of an entry start, scaled and placed as the capture says.
+std::vector<std::uint8_t> expectedWindow(const Snapshot& snapshot, const WindowCapture& capture) {
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 3, 0);
+  const int top = snapshot.height == 400 ? 40 : 0;
+  std::copy(snapshot.rgb.begin(), snapshot.rgb.end(),
+            frame.begin() + static_cast<std::ptrdiff_t>(top) * kFrameWidth * 3);
+  if (capture.reason == WaitReason::entryStart) {
+    const int column = std::min(snapshot.column, kColumns);
+    const int cellTop = top + (snapshot.row - 1) * kCellHeight;
+    const int cellLeft = (column - 1) * kCellWidth;
+    for (int y = cellTop + 13; y <= cellTop + 14; ++y) {
+      for (int x = cellLeft; x < cellLeft + kCellWidth; ++x) {
+        std::uint8_t* pixel = &frame[(static_cast<std::size_t>(y) * kFrameWidth + x) * 3];
+        int colour = 0;
+        if (top != 0) {
+          const std::size_t at = static_cast<std::size_t>(snapshot.row - 1) * (kColumns * 2 + 1) +
+                                 static_cast<std::size_t>(column - 1) * 2 + 1;
+          colour = std::stoi(snapshot.attributes.substr(at, 1), nullptr, 16);
+        } else {
+          colour = colourNumberOf(pixel) ^ 15;
+        }
+        pixel[0] = kPalette[colour].red;
+        pixel[1] = kPalette[colour].green;
+        pixel[2] = kPalette[colour].blue;
+      }
+    }
+  }
+  std::vector<std::uint8_t> window(static_cast<std::size_t>(capture.width) * capture.height * 3, 0);
+  const PictureRect& p = capture.picture;
+  for (int y = std::max(0, p.y); y < std::min(capture.height, p.y + p.height); ++y) {
+    for (int x = std::max(0, p.x); x < std::min(capture.width, p.x + p.width); ++x) {
+      const std::size_t from =
+          (static_cast<std::size_t>((y - p.y) / p.scale) * kFrameWidth + (x - p.x) / p.scale) * 3;
+      std::copy_n(&frame[from], 3, &window[(static_cast<std::size_t>(y) * capture.width + x) * 3]);
+    }
+  }
+  return window;
+}
+
+// Empty when equal; otherwise the number of differing pixels and the first of them.
+std::string differences(const std::vector<std::uint8_t>& actual,
+                        const std::vector<std::uint8_t>& expected, int width) {
+  if (actual.size() != expected.size()) return "sizes differ";
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < actual.size(); i += 3) {
+    if (std::memcmp(&actual[i], &expected[i], 3) != 0 && count++ == 0) first = i / 3;
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels differ, the first at x " + std::to_string(first % width) +
+         ", y " + std::to_string(first / width);
+}
+
+// --- the fixture: one virtual display for all the window's tests ---
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display_->running()) << "Xvfb did not start";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  static VirtualDisplay* display_;
+};
+
+VirtualDisplay* WindowTest::display_ = nullptr;
+
+const fs::path kDriveC = TOLVANEK_BUILD_DRIVE_C;
+
+// The title screen, the menu, the notice, a design with editing keys, and the end.
+const std::string kWholeRun = "<Enter>9<Enter><Enter>5<Enter>";
+
+struct PictureCase {
+  const char* name;
+  int scale;
+  int resizedWidth;  // after the first wait the window is resized to this, when not 0
+  int resizedHeight;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WindowPictures : public WindowTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(WindowPictures, EveryWaitShowsTheHeadlessPicture) {
+  const PictureCase& c = GetParam();
+  const fs::path folder = freshFolder(c.name);
+  const std::vector<Snapshot> expected = runHeadless(kWholeRun, kDriveC, folder);
+  ASSERT_FALSE(expected.empty());
+
+  WindowOptions options;
+  options.scale = c.scale;
+  KeyFeeder feeder(kWholeRun);
+  const WindowRun run = runInWindow(options, kDriveC, [&](const WindowCapture& capture) {
+    if (c.resizedWidth != 0 && capture.reason == WaitReason::entryStart) {
+      SDL_SetWindowSize(SDL_GetWindowFromID(capture.windowId), c.resizedWidth, c.resizedHeight);
+    }
+    feeder(capture);
+  });
+  EXPECT_EQ(run.end.status, 0);
+  ASSERT_EQ(run.captures.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const WindowCapture& capture = run.captures[i];
+    const bool resized = c.resizedWidth != 0 && i > 0;
+    EXPECT_EQ(capture.width, resized ? c.resizedWidth : kFrameWidth * c.scale) << "wait " << i + 1;
+    EXPECT_EQ(capture.height, resized ? c.resizedHeight : kFrameHeight * c.scale);
+    EXPECT_EQ(differences(capture.rgb, expectedWindow(expected[i], capture), capture.width), "")
+        << "wait " << i + 1;
+  }
+}
+
+// The default window, the smallest, and one made larger by hand: centred at scale 2 in it.
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowPictures,
+                         ::testing::Values(PictureCase{"default", 2, 0, 0},
+                                           PictureCase{"scale1", 1, 0, 0},
+                                           PictureCase{"resized", 2, 1500, 1100}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(WindowTest, FullscreenOptionAsksForTheWholeScreen) {
+  WindowOptions options;
+  options.fullscreen = true;
+  Uint32 flags = 0;
+  runInWindow(options, kDriveC, [&](const WindowCapture& capture) {
+    if (!capture.reason) return;
+    flags = SDL_GetWindowFlags(SDL_GetWindowFromID(capture.windowId));
+    pushClose(false);
+  });
+  EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0u);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
+  for (const bool windowEvent : {false, true}) {
+    int entries = 0;
+    const WindowRun run = runInWindow({}, kDriveC, [&](const WindowCapture& capture) {
+      if (capture.reason != WaitReason::entryStart) return;
+      if (++entries == 1) {
+        pushKey(namedKey(KeyType::enter));
+      } else {
+        pushClose(windowEvent);
+        pushKey(characterKey('9'));  // never read: the program has ended
+        pushKey(namedKey(KeyType::enter));
+      }
+    });
+    EXPECT_EQ(run.end.status, 0);
+    EXPECT_EQ(run.end.errorLine, "");
+    EXPECT_EQ(run.captures.size(), 3u) << "the title, the menu and the final screen";
+  }
+}
+
+// An overflowing menu entry ends in the error stop. Keys typed ahead of it are dropped; a key
+// or closing the window answers its wait, and the stop ends with status 255 and its line on
+// standard error.
+TEST_F(WindowTest, ErrorStopWaitsForAKeyOrTheClosedWindow) {
+  for (const bool close : {false, true}) {
+    int leftOverKeys = -1;
+    ::testing::internal::CaptureStderr();
+    const WindowRun run = runInWindow({}, kDriveC, [&](const WindowCapture& capture) {
+      if (!capture.reason) {
+        leftOverKeys = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT);
+      } else if (capture.reason == WaitReason::errorKey) {
+        if (close) {
+          pushClose(true);
+        } else {
+          pushKey(characterKey('q'));
+        }
+      } else if (run.captures.size() == 1) {
+        pushKey(namedKey(KeyType::enter));
+      } else {
+        pushText("1e999");
+        pushKey(namedKey(KeyType::enter));
+        pushText("zz");  // typed ahead of the error stop
+      }
+    });
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.end.status, 255);
+    EXPECT_EQ(run.end.errorLine.rfind("Overflow in module TOLVANEK at address ", 0), 0u)
+        << run.end.errorLine;
+    EXPECT_EQ(errors, run.end.errorLine + "\n");
+    ASSERT_EQ(run.captures.size(), 4u) << "title, menu, error stop, final screen";
+    EXPECT_EQ(run.captures[2].reason, WaitReason::errorKey);
+    EXPECT_EQ(leftOverKeys, 0) << (close ? "closed" : "key");
+  }
+}
+
+// The raw samples the disk audio driver wrote: the tones between stretches of silence.
+std::vector<std::int16_t> readSamples(const fs::path& file) {
+  const std::string bytes = readText(file);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// A character without a code at the menu and the notice's beep: two tones, back to back,
+// of a quarter second each at 800 Hz.
+TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
+  const fs::path folder = freshFolder("bell");
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", (folder / "bell.raw").c_str(), 1);
+  int entries = 0;
+  const WindowRun run = runInWindow({}, kDriveC, [&](const WindowCapture& capture) {
+    if (capture.reason != WaitReason::entryStart) return;
+    ++entries;
+    if (entries == 1) pushKey(namedKey(KeyType::enter));
+    if (entries == 2) {
+      pushText("\xE2\x82\xAC");  // the euro sign
+      pushText("9");
+      pushKey(namedKey(KeyType::enter));
+    }
+    if (entries == 3) {
+      SDL_Delay(1000);  // the disk driver plays in real time
+      pushKey(namedKey(KeyType::enter));
+    }
+    if (entries == 4) {
+      pushText("5");
+      pushKey(namedKey(KeyType::enter));
+    }
+  });
+  EXPECT_EQ(run.end.status, 0);
+
+  const std::vector<std::int16_t> samples = readSamples(folder / "bell.raw");
+  std::size_t sounding = 0;
+  std::size_t signChanges = 0;
+  std::size_t first = samples.size();
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    EXPECT_TRUE(samples[i] == kBellLevel || samples[i] == -kBellLevel) << samples[i];
+    first = std::min(first, i);
+    ++sounding;
+    if (i > 0 && samples[i - 1] != 0 && (samples[i - 1] < 0) != (samples[i] < 0)) ++signChanges;
+  }
+  EXPECT_EQ(sounding, 2u * kBellSampleRate * kBellMilliseconds / 1000);
+  ASSERT_LT(first, samples.size());
+  for (std::size_t i = first; i < first + sounding; ++i) {
+    ASSERT_NE(samples[i], 0) << "a gap at " << i;
+  }
+  // Two changes of sign per period.
+  const double seconds = static_cast<double>(sounding) / kBellSampleRate;
+  const double hertz = static_cast<double>(signChanges) / 2 / seconds;
+  EXPECT_NEAR(hertz, kBellFrequency, 5);
+}
+
+TEST_F(WindowTest, WithoutASoundDeviceTheProgramRunsOnSilently) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const WindowRun run = runInWindow({}, kDriveC, KeyFeeder(kWholeRun));
+  EXPECT_EQ(run.end.status, 0);
+  EXPECT_EQ(run.captures.size(), 5u);
+}
+
+// Started without any display, the program says so in one line and ends with status 1.
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ") +
+                              "-u SDL_VIDEODRIVER '" + TOLVANEK_BINARY +
+                              "' --window </dev/null 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(output.rfind("tolvanek: cannot open a window: no display (", 0), 0u) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+}  // namespace
+}  // namespace tolvanek
