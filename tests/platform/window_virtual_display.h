@@ -1,6 +1,7 @@
 // A virtual X display (Xvfb) for the tests that open the real window.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -80,6 +81,23 @@ class VirtualDisplay {
 
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// A fixture whose tests share one virtual display. Tests are skipped only when Xvfb is not
+// installed; an Xvfb that does not start fails them.
+class VirtualDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display_->running()) << "Xvfb did not start";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  inline static VirtualDisplay* display_ = nullptr;
 };
 
 }  // namespace tolvanek::testing

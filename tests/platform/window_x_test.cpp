@@ -1,0 +1,152 @@
+// The program itself in its window on a virtual X display: keys typed on the X keyboard
+// (xdotool), the window read back from the X server (xwd) and compared with the headless
+// picture of the same wait.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "window_headless_reference.h"
+#include "window_virtual_display.h"
+
+namespace tolvanek {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string outputOf(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+pid_t startProgram(const fs::path& driveC) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(TOLVANEK_BINARY, "tolvanek", "--window", "--drive-c", driveC.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit status, or -1 (after killing it) when the program has not ended in time.
+int exitStatusOf(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (Clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+std::uint32_t bigEndianAt(const std::string& bytes, std::size_t field) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[field * 4 + i]);
+  }
+  return value;
+}
+
+// An X window dump of a 24-bit true-colour window (32 bits a pixel) as RGB.
+std::optional<RgbImage> readXwd(const std::string& bytes) {
+  if (bytes.size() < 100) return std::nullopt;
+  const std::uint32_t headerSize = bigEndianAt(bytes, 0);
+  const std::uint32_t bitsPerPixel = bigEndianAt(bytes, 11);
+  const std::uint32_t bytesPerLine = bigEndianAt(bytes, 12);
+  const bool lsbFirst = bigEndianAt(bytes, 7) == 0;
+  const std::uint32_t colours = bigEndianAt(bytes, 19);
+  RgbImage image;
+  image.width = static_cast<int>(bigEndianAt(bytes, 4));
+  image.height = static_cast<int>(bigEndianAt(bytes, 5));
+  const std::size_t start = headerSize + colours * 12;
+  if (bitsPerPixel != 32 || bytes.size() < start + bytesPerLine * image.height) return std::nullopt;
+  const std::uint32_t masks[3] = {bigEndianAt(bytes, 14), bigEndianAt(bytes, 15),
+                                  bigEndianAt(bytes, 16)};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t at = start + y * bytesPerLine + x * 4;
+      std::uint32_t pixel = 0;
+      for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at + (lsbFirst ? 3 - i : i)]);
+        pixel = pixel << 8 | byte;
+      }
+      for (std::uint32_t mask : masks) {
+        image.rgb.push_back(static_cast<std::uint8_t>((pixel & mask) / (mask & (~mask + 1))));
+      }
+    }
+  }
+  return image;
+}
+
+using WindowOnX = testing::VirtualDisplayTest;
+
+TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
+  ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(testing::onPath("xwd")) << "xwd (x11-apps) is not installed";
+  const fs::path driveC = TOLVANEK_BUILD_DRIVE_C;
+  const fs::path folder = testing::freshFolder("x");
+  const std::vector<testing::Snapshot> expected =
+      testing::runHeadless("<Enter>9<Enter><Enter>5<Enter>", driveC, folder);
+  ASSERT_GE(expected.size(), 3u);
+  const testing::Snapshot& notice = expected[2];
+
+  const pid_t program = startProgram(driveC);
+  const std::string window =
+      outputOf("timeout 10 xdotool search --sync --onlyvisible --name '^tolvanek$' | head -1");
+  ASSERT_FALSE(window.empty()) << "no window named tolvanek";
+  const std::string id = window.substr(0, window.find('\n'));
+  outputOf("xdotool windowfocus --sync " + id + " key Return type 9");
+  outputOf("xdotool key Return");
+
+  // The notice, with the cursor in either phase of its blinking.
+  WindowCapture shape;
+  shape.width = 2 * kFrameWidth;
+  shape.height = 2 * kFrameHeight;
+  shape.picture = placePicture(shape.width, shape.height);
+  WindowCapture withCursor = shape;
+  withCursor.reason = WaitReason::entryStart;
+  const auto cursorOn = testing::expectedWindow(notice, withCursor);
+  const auto cursorOff = testing::expectedWindow(notice, shape);
+  std::string last = "no picture";
+  for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+    const auto image = readXwd(outputOf("xwd -silent -id " + id));
+    if (image && image->width == shape.width && image->height == shape.height) {
+      last =
+          image->rgb == cursorOff ? "" : testing::differences(image->rgb, cursorOn, image->width);
+      if (last.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(last, "");
+
+  outputOf("xdotool key Return type 5");
+  outputOf("xdotool key Return");
+  EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(5)), 0);
+}
+
+}  // namespace
+}  // namespace tolvanek
