@@ -273,7 +273,8 @@ void roundToDigits(std::string& digits, int& power, std::size_t count) {
     }
     digits[i] = '0';
   }
-  digits = "1" + std::string(count - 1, '0');
+  digits.assign(count, '0');
+  digits[0] = '1';
   ++power;
 }
 
@@ -290,17 +291,18 @@ void exactDigits(double magnitude, std::string& digits, int& power) {
 
 Text fixedForm(const std::string& digits, int k) {
   const int n = static_cast<int>(digits.size());
-  if (k <= 0) return "." + std::string(static_cast<std::size_t>(-k), '0') + digits;
-  if (k < n) {
-    return digits.substr(0, static_cast<std::size_t>(k)) + "." +
-           digits.substr(static_cast<std::size_t>(k));
+  if (k <= 0) {
+    Text body(static_cast<std::size_t>(1 - k), '0');
+    body[0] = '.';
+    return body.append(digits);
   }
+  if (k < n) return Text(digits).insert(static_cast<std::size_t>(k), 1, '.');
   return digits + std::string(static_cast<std::size_t>(k - n), '0');
 }
 
 Text exponentForm(const std::string& digits, int exponent) {
   Text body = digits.substr(0, 1);
-  if (digits.size() > 1) body += "." + digits.substr(1);
+  if (digits.size() > 1) body.append(1, '.').append(digits, 1);
   const int size = exponent < 0 ? -exponent : exponent;
   body += exponent < 0 ? "E-" : "E+";
   if (size < 10) body += '0';
