@@ -108,7 +108,13 @@ TerminalLifetime::TerminalLifetime() {
   intrflush(stdscr, FALSE);
   nodelay(stdscr, TRUE);  // the waiting happens in waitForInput
   curs_set(0);
-  if (has_colors()) start_color();
+  if (has_colors()) {
+    start_color();
+    // Without this, curses takes the terminal's own colours for white on black and leaves
+    // them out, which shows the screens' white and black in the colours of a light-themed
+    // terminal. Now every cell's colours are sent; only the margins keep the terminal's own.
+    use_default_colors();
+  }
 }
 
 TerminalLifetime::~TerminalLifetime() {

@@ -1,0 +1,92 @@
+// The terminal's character-cell view of the graphics screen, and its reading of the
+// terminal's answer about sixels.
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "platform/terminal/graphics_cells.h"
+#include "platform/terminal/graphics_image.h"
+#include "support/fake_platform.h"
+
+namespace tolvanek {
+namespace {
+
+class GraphicsCellsTest : public ::testing::Test {
+ protected:
+  GraphicsCellsTest() { console.setDisplayMode(12); }
+
+  const GraphicsCell& cellAt(const std::vector<GraphicsCell>& cells, int row, int column) {
+    return cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
+  }
+
+  testing::FakePlatform platform;
+  Console console{platform};
+};
+
+TEST_F(GraphicsCellsTest, PrintedTextShowsAsItsCharactersInItsColourOnBlack) {
+  console.setColors(14);
+  console.moveCursor(5, 10);
+  console.putText(Text("R1 ") + static_cast<char>(234));  // 234: the ohm sign
+  const auto cells = graphicsCells(console.screen());
+  EXPECT_EQ(cellAt(cells, 5, 10), (GraphicsCell{U'R', 14, 0}));
+  EXPECT_EQ(cellAt(cells, 5, 11), (GraphicsCell{U'1', 14, 0}));
+  EXPECT_EQ(cellAt(cells, 5, 12), (GraphicsCell{U' ', 0, 0}));
+  EXPECT_EQ(cellAt(cells, 5, 13), (GraphicsCell{U'\u03A9', 14, 0}));
+}
+
+TEST_F(GraphicsCellsTest, TextThatTheDrawingCoversIsNoLongerShownAsText) {
+  console.setColors(15);
+  console.moveCursor(2, 3);
+  console.putText("A");
+  ASSERT_EQ(printedColourOf(console.screen(), 2, 3), 15);
+  console.setColors(4);
+  console.plotPoint(16, 16);  // the cell's top-left pixel, which the glyph of A leaves black
+  EXPECT_EQ(printedColourOf(console.screen(), 2, 3), std::nullopt);
+  EXPECT_EQ(printedColourOf(console.screen(), 2, 4), std::nullopt);  // nothing printed there
+}
+
+// A one-pixel line on a filled area keeps its own colour and the area's, instead of the dim
+// blend of the two that an averaged cell would give.
+TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperShowsInExactColours) {
+  console.setColors(15);
+  console.drawBox(0, 0, 639, 479);
+  console.floodFill(100, 100, 1, 15);
+  console.plotPoint(80, 165);
+  console.runDraw("R160");  // across the cells of row 11, columns 11 to 31
+  const auto cells = graphicsCells(console.screen());
+  for (int column = 12; column <= 30; ++column) {
+    const GraphicsCell& cell = cellAt(cells, 11, column);
+    ASSERT_NE(cell.character, U' ') << "column " << column;
+    const bool lineInInk = cell.foreground == 15 && cell.background == 1;
+    const bool lineInPaper = cell.foreground == 1 && cell.background == 15;  // inverted symbol
+    EXPECT_TRUE(lineInInk || lineInPaper)
+        << "column " << column << ": " << int(cell.foreground) << " on " << int(cell.background);
+  }
+  const GraphicsCell& empty = cellAt(cells, 20, 40);
+  EXPECT_EQ(empty.background, 1);
+  EXPECT_EQ(empty.character, U' ');
+}
+
+struct DeviceAnswer {
+  const char* answer;
+  bool sixels;
+};
+
+class DeviceAttributesTest : public ::testing::TestWithParam<DeviceAnswer> {};
+
+TEST_P(DeviceAttributesTest, SixelsAreTheFeatureFourAfterTheClass) {
+  EXPECT_EQ(answerOffersSixels(GetParam().answer), GetParam().sixels) << GetParam().answer + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeviceAttributesTest,
+                         ::testing::Values(DeviceAnswer{"\x1b[?63;1;2;4;6;9;15;22c", true},
+                                           DeviceAnswer{"\x1b[?62;4c", true},
+                                           DeviceAnswer{"\x1b[?64;1;2;6;9;15;18;21;22c", false},
+                                           DeviceAnswer{"\x1b[?4;1c", false},  // 4 as the class
+                                           DeviceAnswer{"\x1b[?1;2c", false},
+                                           DeviceAnswer{"\x1b[?63;14c", false},
+                                           DeviceAnswer{"\x1b[?63;1;4", false},  // cut short
+                                           DeviceAnswer{"", false}));
+
+}  // namespace
+}  // namespace tolvanek
