@@ -68,6 +68,7 @@ TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperShowsInExactColours) {
 }
 
 struct DeviceAnswer {
+  const char* name;
   const char* answer;
   bool sixels;
 };
@@ -75,18 +76,20 @@ struct DeviceAnswer {
 class DeviceAttributesTest : public ::testing::TestWithParam<DeviceAnswer> {};
 
 TEST_P(DeviceAttributesTest, SixelsAreTheFeatureFourAfterTheClass) {
-  EXPECT_EQ(answerOffersSixels(GetParam().answer), GetParam().sixels) << GetParam().answer + 1;
+  EXPECT_EQ(answerOffersSixels(GetParam().answer), GetParam().sixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DeviceAttributesTest,
-                         ::testing::Values(DeviceAnswer{"\x1b[?63;1;2;4;6;9;15;22c", true},
-                                           DeviceAnswer{"\x1b[?62;4c", true},
-                                           DeviceAnswer{"\x1b[?64;1;2;6;9;15;18;21;22c", false},
-                                           DeviceAnswer{"\x1b[?4;1c", false},  // 4 as the class
-                                           DeviceAnswer{"\x1b[?1;2c", false},
-                                           DeviceAnswer{"\x1b[?63;14c", false},
-                                           DeviceAnswer{"\x1b[?63;1;4", false},  // cut short
-                                           DeviceAnswer{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeviceAttributesTest,
+    ::testing::Values(DeviceAnswer{"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true},
+                      DeviceAnswer{"vt220WithSixels", "\x1b[?62;4c", true},
+                      DeviceAnswer{"vt420WithoutSixels", "\x1b[?64;1;2;6;9;15;18;21;22c", false},
+                      DeviceAnswer{"fourAsTheClass", "\x1b[?4;1c", false},
+                      DeviceAnswer{"vt100", "\x1b[?1;2c", false},
+                      DeviceAnswer{"fourteenIsNotFour", "\x1b[?63;14c", false},
+                      DeviceAnswer{"cutShort", "\x1b[?63;1;4", false},
+                      DeviceAnswer{"noAnswer", "", false}),
+    [](const ::testing::TestParamInfo<DeviceAnswer>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace tolvanek

@@ -47,16 +47,18 @@ class Case:
     resize_at: tuple = None
     # Kill rows: the signal sent after the last group has been typed (no further waits).
     kill: int = 0
+    locale: str = "C.UTF-8"
 
 
 CASES = {
     # The title screen, the menu and the end, under a 16-colour terminal description.
     "title_menu_end": Case(entries=["<Enter>", "5<Enter>"]),
     # The selection notice under an 8-colour description (bright colours as bold), with keys
-    # the editor ignores or rejects (F1, Up, Ctrl+G) and a typed é (code 130) among them.
+    # the editor ignores or rejects (F1, Up, Ctrl+G), a typed € (not in code page 437: the
+    # bell, nothing typed) and a typed é (code 130) among them.
     "selection_notice_8_colours": Case(
         term="screen",
-        entries=["<Enter>", "<F1><Up><Ctrl+G>é<Enter>", "<Enter>", "5<Enter>"]),
+        entries=["<Enter>", "<F1><Up><Ctrl+G>€é<Enter>", "<Enter>", "5<Enter>"]),
     # A whole low-pass design. The cutoff is built with the editing keys: Esc, Ctrl+Left,
     # Ctrl+End, Home, Del, Ins, Ctrl+Right, Backspace; a wrong decoding changes the value.
     "low_pass_design": Case(entries=[
@@ -98,6 +100,9 @@ CASES = {
                               status=128 + signal.SIGTERM),
     "sighup_mid_entry": Case(entries=["<Enter>", "4<Enter>", "12"], kill=signal.SIGHUP,
                              status=128 + signal.SIGHUP),
+    # No UTF-8 locale: a message on standard error and status 1, the terminal untouched.
+    "no_utf8_locale": Case(entries=[], locale="C", status=1,
+                           stderr="the terminal screen needs a UTF-8 locale"),
     "sigint_from_outside": Case(entries=["<Enter>", "9"], kill=signal.SIGINT,
                                 status=128 + signal.SIGINT),
 }
@@ -391,6 +396,8 @@ def run_case(name, case, binary, build_drive_c):
         snapshots = load_snapshots(os.path.join(work, "dump"))
         if not case.kill:
             snapshots.pop()
+        if not case.entries:  # the program does not get as far as its first screen
+            snapshots = []
         assert len(snapshots) == len(case.entries) + (1 if case.kill else 0), (
             "the table's key groups (%d) do not match the program's waits (%d)"
             % (len(case.entries), len(snapshots)))
@@ -410,7 +417,7 @@ exec sleep 600
 
         pane = Pane("tolvanek-%s-%d" % (name, os.getpid()), case.small_first or case.size)
         colours16 = case.term != "screen"
-        env = {"TERM": case.term, "LANG": "C.UTF-8", "LC_ALL": ""}
+        env = {"TERM": case.term, "LANG": case.locale, "LC_ALL": "", "LC_CTYPE": ""}
         try:
             pane.start("sh " + shlex.quote(wrapper), env)
             if case.small_first:
