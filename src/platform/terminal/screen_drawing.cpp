@@ -136,6 +136,8 @@ void ScreenDrawing::draw(const ScreenModel& screen, bool repaint) {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  if (!shapeToSend_.empty()) writeAll(shapeToSend_);
+  shapeToSend_.clear();
   if (picture) sendImage(screen, top, left, pictureRows, repaint);
 }
 
@@ -220,7 +222,9 @@ void ScreenDrawing::placeCursor(const ScreenModel& screen, int top, int left) {
   if (haveCapability(setShape)) {
     curs_set(1);
     // Blinking underline normally, a blinking block in insert mode: a PC cursor blinks.
-    putp(tiparm(setShape, insert ? 1 : 3));
+    // Sent after curses has written the screen, straight to the terminal.
+    const char* shape = tiparm(setShape, insert ? 1 : 3);
+    if (shape) shapeToSend_ = shape;
   } else if (curs_set(insert ? 2 : 1) == ERR) {
     curs_set(1);
   }

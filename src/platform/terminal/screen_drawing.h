@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/screen_model.h"
@@ -52,6 +53,7 @@ class ScreenDrawing {
   bool showsNotice_ = false;
   bool cursorShown_ = false;
   CursorShape cursorShape_ = CursorShape::hidden;
+  std::string shapeToSend_;  // the terminal's sequence for a new cursor shape, if any
 
   // The graphics screen last turned into character cells, and those cells.
   std::vector<std::uint8_t> cellsPixels_;

@@ -125,8 +125,12 @@ void TerminalLifetime::restore() {
   if (!active_) return;
   active_ = false;
   // Back to the terminal's own cursor shape, if the shape could be changed at all.
-  char* resetShape = tigetstr("Se");
-  if (resetShape && resetShape != reinterpret_cast<char*>(-1)) putp(resetShape);
+  // Written straight to the terminal: curses' putp would leave it in the C library's buffer.
+  const char* resetShape = tigetstr("Se");
+  if (resetShape && resetShape != reinterpret_cast<const char*>(-1)) {
+    [[maybe_unused]] const ssize_t written =
+        write(STDOUT_FILENO, resetShape, std::strlen(resetShape));
+  }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
