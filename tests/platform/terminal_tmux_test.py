@@ -288,11 +288,11 @@ def terminal_colours(pc_fg, pc_bg, blink, colours16):
 
 class Pane:
     def __init__(self, socket, size):
-        self.socket = socket
+        self.socket = socket  # a private server's socket, inside the row's own folder
         self.width, self.height = size
 
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull] + list(args),
+        return subprocess.run(["tmux", "-S", self.socket, "-f", os.devnull] + list(args),
                               check=check, capture_output=True, text=True)
 
     def start(self, command, env):
@@ -415,7 +415,7 @@ exec sleep 600
 """.format(w=work, py=shlex.quote(sys.executable), flags=shlex.quote(FLAGS),
            binary=shlex.quote(binary), drive=shlex.quote(drive_c)))
 
-        pane = Pane("tolvanek-%s-%d" % (name, os.getpid()), case.small_first or case.size)
+        pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size)
         colours16 = case.term != "screen"
         env = {"TERM": case.term, "LANG": case.locale, "LC_ALL": "", "LC_CTYPE": ""}
         try:
