@@ -25,6 +25,12 @@
 #include "window_headless_reference.h"
 #include "window_virtual_display.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return tolvanek::testing::kLeakSuppressions;
+}
+#endif
+
 namespace tolvanek {
 namespace {
 

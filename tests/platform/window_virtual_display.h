@@ -83,6 +83,10 @@ class VirtualDisplay {
   std::string display_;
 };
 
+// The leak checker's suppressions for the window's tests: D-Bus, which SDL opens for the
+// screen saver and input methods, keeps a buffer to the end of the process.
+inline constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\n";
+
 // A fixture whose tests share one virtual display. Tests are skipped only when Xvfb is not
 // installed; an Xvfb that does not start fails them.
 class VirtualDisplayTest : public ::testing::Test {
@@ -96,6 +100,12 @@ class VirtualDisplayTest : public ::testing::Test {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display_->running()) << "Xvfb did not start";
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's OpenGL driver, which SDL loads and unloads with every window, leaves allocations
+    // behind that the leak checker reports; the sanitizer build draws without OpenGL.
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+#endif
   }
   inline static VirtualDisplay* display_ = nullptr;
 };

@@ -31,9 +31,12 @@ std::string outputOf(const std::string& command) {
   return output;
 }
 
-pid_t startProgram(const fs::path& driveC) {
+pid_t startProgram(const fs::path& driveC, const fs::path& folder) {
+  const fs::path suppressions = folder / "leaks.supp";
+  std::ofstream(suppressions) << testing::kLeakSuppressions;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
     ::execl(TOLVANEK_BINARY, "tolvanek", "--window", "--drive-c", driveC.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
@@ -114,7 +117,7 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   ASSERT_GE(expected.size(), 3u);
   const testing::Snapshot& notice = expected[2];
 
-  const pid_t program = startProgram(driveC);
+  const pid_t program = startProgram(driveC, folder);
   const std::string window =
       outputOf("timeout 10 xdotool search --sync --onlyvisible --name '^tolvanek$' | head -1");
   ASSERT_FALSE(window.empty()) << "no window named tolvanek";
