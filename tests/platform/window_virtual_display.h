@@ -100,12 +100,6 @@ class VirtualDisplayTest : public ::testing::Test {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display_->running()) << "Xvfb did not start";
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's OpenGL driver, which SDL loads and unloads with every window, leaves allocations
-    // behind that the leak checker reports; the sanitizer build draws without OpenGL.
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-#endif
   }
   inline static VirtualDisplay* display_ = nullptr;
 };

@@ -56,6 +56,11 @@ void WindowDisplay::failToOpen(const char* what) {
 WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
   // Whole-number scaling only: never blur the pixels. A design aid lets the screen saver run.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Drawn by the processor straight into the window's shared memory: the picture changes only
+  // at a key or a blink, and this way a blink costs a few milliseconds even where OpenGL has
+  // no graphics card behind it. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "tolvanek");
@@ -67,12 +72,13 @@ WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
   if (window_ == nullptr) failToOpen("no window");
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) failToOpen("no renderer");
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kFrameWidth, kFrameHeight);
-  if (texture_ == nullptr) failToOpen("no texture");
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  for (SDL_Texture*& texture : textures_) {
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kFrameWidth, kFrameHeight);
+    if (texture == nullptr) failToOpen("no texture");
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  }
   SDL_StartTextInput();
 }
 
@@ -81,30 +87,32 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::release() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  for (SDL_Texture*& texture : textures_) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void WindowDisplay::upload(const IndexedImage& frame) {
+void WindowDisplay::load(Phase phase, const IndexedImage& frame) {
+  SDL_Texture* texture = textures_[phase];
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < kFrameHeight; ++y) {
     auto* line = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
                                            static_cast<std::ptrdiff_t>(y) * pitch);
     const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y) * kFrameWidth];
     for (int x = 0; x < kFrameWidth; ++x) line[x] = kTexturePalette[source[x] & 0x0F];
   }
-  SDL_UnlockTexture(texture_);
+  SDL_UnlockTexture(texture);
 }
 
-void WindowDisplay::draw(const IndexedImage& frame, WindowCapture* capture) {
-  upload(frame);
+void WindowDisplay::present(Phase phase, WindowCapture* capture) {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -115,7 +123,7 @@ void WindowDisplay::draw(const IndexedImage& frame, WindowCapture* capture) {
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderCopy(renderer_, textures_[phase], nullptr, &target);
   if (capture != nullptr) readBack(picture, width, height, *capture);
   SDL_RenderPresent(renderer_);
 }

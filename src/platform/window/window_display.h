@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <array>
+
 #include "platform/screen_image.h"
 #include "platform/window/window_platform.h"
 
@@ -17,19 +19,22 @@ class WindowDisplay {
   WindowDisplay(const WindowDisplay&) = delete;
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-  // Draws a 640 x 480 frame of colour numbers. With `capture`, the window's pixels are read
-  // back into it before they are shown.
-  void draw(const IndexedImage& frame, WindowCapture* capture = nullptr);
+  // The two pictures of the blink phases, each a 640 x 480 frame of colour numbers. They are
+  // loaded once for each new screen, so that blinking only shows the other one.
+  enum Phase { on = 0, off = 1 };
+  void load(Phase phase, const IndexedImage& frame);
+  // Shows the picture of a phase. With `capture`, the window's pixels are read back into it
+  // before they are shown.
+  void present(Phase phase, WindowCapture* capture = nullptr);
 
  private:
   [[noreturn]] void failToOpen(const char* what);
   void release();
-  void upload(const IndexedImage& frame);
   void readBack(const PictureRect& picture, int width, int height, WindowCapture& capture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::array<SDL_Texture*, 2> textures_{};
 };
 
 }  // namespace tolvanek

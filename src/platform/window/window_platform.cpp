@@ -19,9 +19,9 @@ constexpr std::uint64_t kBlinkHalfPeriod = 250;  // milliseconds
 // The error stop's pause before it drops the keys typed ahead.
 constexpr std::uint64_t kErrorPause = 300;  // milliseconds
 
-BlinkPhase phaseAt(std::uint64_t ticks) {
-  const bool on = (ticks / kBlinkHalfPeriod) % 2 == 0;
-  return {on, on};
+// True in the phase in which blinking characters and the cursor are shown.
+bool phaseAt(std::uint64_t ticks) {
+  return (ticks / kBlinkHalfPeriod) % 2 == 0;
 }
 
 // Shuts SDL down after every part of the window has been released.
@@ -38,9 +38,8 @@ class WindowPlatform final : public Platform {
       : options_(std::move(options)), display_(options_.scale, options_.fullscreen) {}
 
   void show(const ScreenModel& screen, WaitReason reason) override {
-    screen_ = screen;
     reason_ = reason;
-    blinking_ = blinks(screen_);
+    load(screen);
     if (options_.onCapture && reason != WaitReason::entryKey) {
       capture(reason);
     } else {
@@ -81,8 +80,7 @@ class WindowPlatform final : public Platform {
   }
 
   void finish(const ScreenModel& screen, const ProgramEnd& end) override {
-    screen_ = screen;
-    blinking_ = false;
+    load(screen);
     if (options_.onCapture) {
       capture(std::nullopt);
     } else {
@@ -116,7 +114,7 @@ class WindowPlatform final : public Platform {
 
   void tick() {
     bell_.closeIfDone();
-    if (blinking_ && phaseAt(SDL_GetTicks64()).cursorOn != drawnPhase_.cursorOn) redraw();
+    if (blinking_ && phaseAt(SDL_GetTicks64()) != drawnPhase_) redraw();
   }
 
   void handle(const SDL_Event& event) {
@@ -146,16 +144,24 @@ class WindowPlatform final : public Platform {
     }
   }
 
-  void redraw() {
-    drawnPhase_ = phaseAt(SDL_GetTicks64());
-    display_.draw(composeFrame(screen_, drawnPhase_));
+  // A new screen: its pictures for both blink phases (one when nothing blinks).
+  void load(const ScreenModel& screen) {
+    blinking_ = blinks(screen);
+    display_.load(WindowDisplay::on, composeFrame(screen, {true, true}));
+    if (blinking_) display_.load(WindowDisplay::off, composeFrame(screen, {false, false}));
   }
 
+  void redraw() {
+    drawnPhase_ = blinking_ ? phaseAt(SDL_GetTicks64()) : true;
+    display_.present(drawnPhase_ ? WindowDisplay::on : WindowDisplay::off);
+  }
+
+  // Captures always show the "on" phase, as the headless pictures do.
   void capture(std::optional<WaitReason> reason) {
-    drawnPhase_ = BlinkPhase{true, true};
+    drawnPhase_ = true;
     WindowCapture picture;
     picture.reason = reason;
-    display_.draw(composeFrame(screen_, drawnPhase_), &picture);
+    display_.present(WindowDisplay::on, &picture);
     options_.onCapture(picture);
   }
 
@@ -163,10 +169,9 @@ class WindowPlatform final : public Platform {
   SdlLibrary sdl_;
   WindowDisplay display_;
   Bell bell_;
-  ScreenModel screen_;  // the screen as last shown
   WaitReason reason_ = WaitReason::entryStart;
   bool blinking_ = false;
-  BlinkPhase drawnPhase_;
+  bool drawnPhase_ = true;
   std::deque<ScriptedKey> typed_;  // keys of events already taken from SDL's queue
   bool closed_ = false;
 };

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Measures the processor time the window front end uses while it waits for a key: the title
+# screen's entry (the cursor blinks) for SECONDS seconds. Prints the figures; not a test.
+# Usage: window_idle_cpu.sh path/to/tolvanek [seconds]   (starts Xvfb when DISPLAY is unset)
+set -euo pipefail
+program=${1:?usage: $0 path/to/tolvanek [seconds]}
+seconds=${2:-10}
+tick=$(getconf CLK_TCK)
+
+xvfb=""
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec {ready}<> <(:)
+  Xvfb -displayfd "$ready" -screen 0 1400x1000x24 -nolisten tcp &
+  xvfb=$!
+  read -r -u "$ready" number
+  export DISPLAY=":$number"
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+"$program" --window &
+pid=$!
+trap 'kill $pid 2>/dev/null; [[ -n "$xvfb" ]] && kill $xvfb 2>/dev/null; true' EXIT
+sleep 2  # past start-up and the first picture
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
+before=$(cpu_ticks)
+switches_before=$(wakeups)
+sleep "$seconds"
+after=$(cpu_ticks)
+switches_after=$(wakeups)
+
+used=$((after - before))
+awk -v t="$used" -v hz="$tick" -v s="$seconds" -v w=$((switches_after - switches_before)) 'BEGIN {
+  printf "waiting for a key for %d s: %.2f s of processor time (%.2f%% of one core), %.1f wake-ups a second\n",
+         s, t / hz, 100 * t / hz / s, w / s
+}'
