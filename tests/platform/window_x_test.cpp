@@ -125,7 +125,7 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   outputOf("xdotool windowfocus --sync " + id + " key Return type 9");
   outputOf("xdotool key Return");
 
-  // The notice, with the cursor in either phase of its blinking.
+  // The notice, with the cursor in each phase of its blinking.
   WindowCapture shape;
   shape.width = 2 * kFrameWidth;
   shape.height = 2 * kFrameHeight;
@@ -134,17 +134,27 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   withCursor.reason = WaitReason::entryStart;
   const auto cursorOn = testing::expectedWindow(notice, withCursor);
   const auto cursorOff = testing::expectedWindow(notice, shape);
-  std::string last = "no picture";
-  for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+  // The cursor blinks: both phases are seen within a few seconds, and nothing else.
+  bool seenOn = false;
+  bool seenOff = false;
+  std::string other;
+  for (const auto end = Clock::now() + std::chrono::seconds(5);
+       Clock::now() < end && !(seenOn && seenOff);) {
     const auto image = readXwd(outputOf("xwd -silent -id " + id));
     if (image && image->width == shape.width && image->height == shape.height) {
-      last =
-          image->rgb == cursorOff ? "" : testing::differences(image->rgb, cursorOn, image->width);
-      if (last.empty()) break;
+      if (image->rgb == cursorOff) {
+        seenOff = true;
+      } else if (const std::string d = testing::differences(image->rgb, cursorOn, image->width);
+                 d.empty()) {
+        seenOn = true;
+      } else {
+        other = d;  // not the notice (yet)
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(last, "");
+  EXPECT_TRUE(seenOn) << other;
+  EXPECT_TRUE(seenOff) << other;
 
   outputOf("xdotool key Return type 5");
   outputOf("xdotool key Return");
