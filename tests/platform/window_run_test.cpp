@@ -190,8 +190,17 @@ using WindowTest = testing::VirtualDisplayTest;
 
 const fs::path kDriveC = TOLVANEK_BUILD_DRIVE_C;
 
-// The title screen, the menu, the notice, a design with editing keys, and the end.
-const std::string kWholeRun = "<Enter>9<Enter><Enter>5<Enter>";
+// The title screen, the menu's notice, then one design of each kind, typed with editing keys
+// (Esc, Home, Del, Ctrl+U, Ins), each with its result screen, and the end.
+const std::string kWholeRun =
+    "<Enter>9<Enter><Enter>"
+    "1<Enter>99<Esc>12<Home><Del>1000<Enter>x<Ctrl+U>5<Enter><Enter>"
+    "3<Enter>100<Enter><Ins>2000<Home>1<Enter>1<Enter><Enter>"
+    "4<Enter>60<Enter>10<Enter><Enter>"
+    "2<Enter>5e4<Enter>5<Enter><Enter>"
+    "5<Enter>";
+// The title screen, the notice and the end.
+const std::string kNoticeRun = "<Enter>9<Enter><Enter>5<Enter>";
 
 struct PictureCase {
   const char* name;
@@ -210,7 +219,10 @@ TEST_P(WindowPictures, EveryWaitShowsTheHeadlessPicture) {
   const PictureCase& c = GetParam();
   const fs::path folder = freshFolder(c.name);
   const std::vector<Snapshot> expected = runHeadless(kWholeRun, kDriveC, folder);
-  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const Snapshot& s) { return s.height == kFrameHeight; }),
+            4)
+      << "the four result screens";
 
   WindowOptions options;
   options.scale = c.scale;
@@ -367,7 +379,7 @@ TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
 
 TEST_F(WindowTest, WithoutASoundDeviceTheProgramRunsOnSilently) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  const WindowRun run = runInWindow({}, kDriveC, KeyFeeder(kWholeRun));
+  const WindowRun run = runInWindow({}, kDriveC, KeyFeeder(kNoticeRun));
   EXPECT_EQ(run.end.status, 0);
   EXPECT_EQ(run.captures.size(), 5u);
 }
