@@ -36,10 +36,14 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-inline constexpr Key characterKey(std::uint8_t code) { return {KeyType::character, code}; }
+inline constexpr Key characterKey(std::uint8_t code) {
+  return {KeyType::character, code};
+}
 inline constexpr Key controlKey(char letter) {
   return {KeyType::control, static_cast<std::uint8_t>(letter)};
 }
-inline constexpr Key namedKey(KeyType type) { return {type, 0}; }
+inline constexpr Key namedKey(KeyType type) {
+  return {type, 0};
+}
 
 }  // namespace tolvanek

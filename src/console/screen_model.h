@@ -33,9 +33,15 @@ inline constexpr std::uint8_t makeAttribute(int foreground, int background) {
   return static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
                                    ((foreground & 0x10) << 3));
 }
-inline constexpr int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-inline constexpr int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-inline constexpr bool blinksOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+inline constexpr int foregroundOf(std::uint8_t attribute) {
+  return attribute & 0x0F;
+}
+inline constexpr int backgroundOf(std::uint8_t attribute) {
+  return (attribute >> 4) & 0x07;
+}
+inline constexpr bool blinksOf(std::uint8_t attribute) {
+  return (attribute & 0x80) != 0;
+}
 
 struct ScreenModel {
   DisplayMode mode = DisplayMode::text;
