@@ -105,17 +105,52 @@ std::optional<RgbImage> readXwd(const std::string& bytes) {
   return image;
 }
 
+// Reads the window from the X server until it has shown each of `pictures` (or for five
+// seconds); returns which of them it showed, and in `other` how the last other picture
+// differed from the first of them.
+std::vector<bool> watchWindow(const std::string& id,
+                              const std::vector<std::vector<std::uint8_t>>& pictures, int width,
+                              int height, std::string& other) {
+  std::vector<bool> seen(pictures.size(), false);
+  other = "no picture";
+  for (const auto end = Clock::now() + std::chrono::seconds(5);
+       Clock::now() < end && std::count(seen.begin(), seen.end(), false) > 0;) {
+    const auto image = readXwd(outputOf("xwd -silent -id " + id));
+    if (image && image->width == width && image->height == height) {
+      const auto match = std::find(pictures.begin(), pictures.end(), image->rgb);
+      if (match != pictures.end()) {
+        seen[match - pictures.begin()] = true;
+      } else {
+        other = testing::differences(image->rgb, pictures.front(), width);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return seen;
+}
+
 using WindowOnX = testing::VirtualDisplayTest;
 
+// The notice, then at the menu an accented letter, Ctrl+A and Ctrl+C: the Break stop, whose
+// key ends the program with status 0.
 TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(testing::onPath("xwd")) << "xwd (x11-apps) is not installed";
   const fs::path driveC = TOLVANEK_BUILD_DRIVE_C;
   const fs::path folder = testing::freshFolder("x");
-  const std::vector<testing::Snapshot> expected =
-      testing::runHeadless("<Enter>9<Enter><Enter>5<Enter>", driveC, folder);
-  ASSERT_GE(expected.size(), 3u);
-  const testing::Snapshot& notice = expected[2];
+  const std::vector<testing::Snapshot> expected = testing::runHeadless(
+      "<Enter>9<Enter><Enter>\xC3\xA9"
+      "12<Ctrl+A><Ctrl+C>x",
+      driveC, folder);
+  ASSERT_EQ(expected.size(), 6u) << "title, menu, notice, menu, Break stop, end";
+
+  WindowCapture noCursor;
+  noCursor.width = 2 * kFrameWidth;
+  noCursor.height = 2 * kFrameHeight;
+  noCursor.picture = placePicture(noCursor.width, noCursor.height);
+  WindowCapture withCursor = noCursor;
+  withCursor.reason = WaitReason::entryStart;
+  std::string other;
 
   const pid_t program = startProgram(driveC, folder);
   const std::string window =
@@ -125,39 +160,23 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   outputOf("xdotool windowfocus --sync " + id + " key Return type 9");
   outputOf("xdotool key Return");
 
-  // The notice, with the cursor in each phase of its blinking.
-  WindowCapture shape;
-  shape.width = 2 * kFrameWidth;
-  shape.height = 2 * kFrameHeight;
-  shape.picture = placePicture(shape.width, shape.height);
-  WindowCapture withCursor = shape;
-  withCursor.reason = WaitReason::entryStart;
-  const auto cursorOn = testing::expectedWindow(notice, withCursor);
-  const auto cursorOff = testing::expectedWindow(notice, shape);
-  // The cursor blinks: both phases are seen within a few seconds, and nothing else.
-  bool seenOn = false;
-  bool seenOff = false;
-  std::string other;
-  for (const auto end = Clock::now() + std::chrono::seconds(5);
-       Clock::now() < end && !(seenOn && seenOff);) {
-    const auto image = readXwd(outputOf("xwd -silent -id " + id));
-    if (image && image->width == shape.width && image->height == shape.height) {
-      if (image->rgb == cursorOff) {
-        seenOff = true;
-      } else if (const std::string d = testing::differences(image->rgb, cursorOn, image->width);
-                 d.empty()) {
-        seenOn = true;
-      } else {
-        other = d;  // not the notice (yet)
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(seenOn) << other;
-  EXPECT_TRUE(seenOff) << other;
+  // The notice's cursor blinks: the window shows it in both phases.
+  const std::vector<bool> notice = watchWindow(id,
+                                               {testing::expectedWindow(expected[2], withCursor),
+                                                testing::expectedWindow(expected[2], noCursor)},
+                                               noCursor.width, noCursor.height, other);
+  EXPECT_TRUE(notice[0]) << "cursor on: " << other;
+  EXPECT_TRUE(notice[1]) << "cursor off: " << other;
 
-  outputOf("xdotool key Return type 5");
-  outputOf("xdotool key Return");
+  outputOf(
+      "xdotool key Return type \xC3\xA9"
+      "12");
+  outputOf("xdotool key ctrl+a ctrl+c");
+  const std::vector<bool> stop = watchWindow(id, {testing::expectedWindow(expected[4], noCursor)},
+                                             noCursor.width, noCursor.height, other);
+  EXPECT_TRUE(stop[0]) << "the Break stop: " << other;
+
+  outputOf("xdotool key x");
   EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(5)), 0);
 }
 
