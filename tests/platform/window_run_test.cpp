@@ -191,11 +191,12 @@ using WindowTest = testing::VirtualDisplayTest;
 const fs::path kDriveC = TOLVANEK_BUILD_DRIVE_C;
 
 // The title screen, the menu's notice, then one design of each kind, typed with editing keys
-// (Esc, Home, Del, Ctrl+U, Ins), each with its result screen, and the end.
+// (Esc, Home, Del, Ctrl+U, Ins) and an e acute that stays on the screen behind a number, each
+// design with its result screen, and the end.
 const std::string kWholeRun =
     "<Enter>9<Enter><Enter>"
     "1<Enter>99<Esc>12<Home><Del>1000<Enter>x<Ctrl+U>5<Enter><Enter>"
-    "3<Enter>100<Enter><Ins>2000<Home>1<Enter>1<Enter><Enter>"
+    "3<Enter>100\xC3\xA9<Enter><Ins>2000<Home>1<Enter>1<Enter><Enter>"
     "4<Enter>60<Enter>10<Enter><Enter>"
     "2<Enter>5e4<Enter>5<Enter><Enter>"
     "5<Enter>";

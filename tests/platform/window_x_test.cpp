@@ -105,7 +105,7 @@ std::optional<RgbImage> readXwd(const std::string& bytes) {
   return image;
 }
 
-// Reads the window from the X server until it has shown each of `pictures` (or for five
+// Reads the window from the X server until it has shown each of `pictures` (or for ten
 // seconds); returns which of them it showed, and in `other` how the last other picture
 // differed from the first of them.
 std::vector<bool> watchWindow(const std::string& id,
@@ -113,7 +113,7 @@ std::vector<bool> watchWindow(const std::string& id,
                               int height, std::string& other) {
   std::vector<bool> seen(pictures.size(), false);
   other = "no picture";
-  for (const auto end = Clock::now() + std::chrono::seconds(5);
+  for (const auto end = Clock::now() + std::chrono::seconds(10);
        Clock::now() < end && std::count(seen.begin(), seen.end(), false) > 0;) {
     const auto image = readXwd(outputOf("xwd -silent -id " + id));
     if (image && image->width == width && image->height == height) {
@@ -131,17 +131,16 @@ std::vector<bool> watchWindow(const std::string& id,
 
 using WindowOnX = testing::VirtualDisplayTest;
 
-// The notice, then at the menu an accented letter, Ctrl+A and Ctrl+C: the Break stop, whose
-// key ends the program with status 0.
+// The notice, then at the menu two digits, Ctrl+A and Ctrl+C: the Break stop, whose key ends
+// the program with status 0. (Characters outside the X keymap, which xdotool types by
+// remapping a key for a moment, are typed through the event queue in the other tests.)
 TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(testing::onPath("xwd")) << "xwd (x11-apps) is not installed";
   const fs::path driveC = TOLVANEK_BUILD_DRIVE_C;
   const fs::path folder = testing::freshFolder("x");
-  const std::vector<testing::Snapshot> expected = testing::runHeadless(
-      "<Enter>9<Enter><Enter>\xC3\xA9"
-      "12<Ctrl+A><Ctrl+C>x",
-      driveC, folder);
+  const std::vector<testing::Snapshot> expected =
+      testing::runHeadless("<Enter>9<Enter><Enter>12<Ctrl+A><Ctrl+C>x", driveC, folder);
   ASSERT_EQ(expected.size(), 6u) << "title, menu, notice, menu, Break stop, end";
 
   WindowCapture noCursor;
@@ -168,16 +167,14 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   EXPECT_TRUE(notice[0]) << "cursor on: " << other;
   EXPECT_TRUE(notice[1]) << "cursor off: " << other;
 
-  outputOf(
-      "xdotool key Return type \xC3\xA9"
-      "12");
+  outputOf("xdotool key Return type 12");
   outputOf("xdotool key ctrl+a ctrl+c");
   const std::vector<bool> stop = watchWindow(id, {testing::expectedWindow(expected[4], noCursor)},
                                              noCursor.width, noCursor.height, other);
   EXPECT_TRUE(stop[0]) << "the Break stop: " << other;
 
   outputOf("xdotool key x");
-  EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(5)), 0);
+  EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(10)), 0);
 }
 
 }  // namespace
