@@ -7,12 +7,12 @@
 // then read every expected file once before committing it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "support/headless_run.h"
 
 namespace tolvanek {
 namespace {
@@ -21,12 +21,7 @@ namespace fs = std::filesystem;
 
 const fs::path kScreens = fs::path(TOLVANEK_TEST_DATA) / "screens";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 // The first line where two texts differ, for the failure message.
 std::string firstDifference(const std::string& want, const std::string& got) {
@@ -46,14 +41,8 @@ class ScreenScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenScript, WritesTheExpectedDumps) {
   const fs::path folder = kScreens / GetParam();
-  const fs::path out = fs::temp_directory_path() /
-                       ("tolvanek-screens-" + std::to_string(::getpid()) + "-" + GetParam());
-  fs::remove_all(out);
-  const std::string command = std::string(TOLVANEK_BINARY) + " --headless --keys " +
-                              (folder / "keys").string() + " --dump " + out.string() +
-                              " --drive-c " + TOLVANEK_BUILD_DRIVE_C + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
+  const fs::path out = testing::freshTempFolder("screens-" + GetParam()) / "dump";
+  ASSERT_GE(testing::runHeadless(folder / "keys", out), 0);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(folder / "expected")) {
     const fs::path name = entry.path().filename();
@@ -65,7 +54,7 @@ TEST_P(ScreenScript, WritesTheExpectedDumps) {
   EXPECT_GT(files, 0);
   // No more snapshots than expected.
   EXPECT_EQ(readFile(folder / "expected" / "snapshots.tsv"), readFile(out / "snapshots.tsv"));
-  fs::remove_all(out);
+  fs::remove_all(out.parent_path());
 }
 
 std::vector<std::string> scriptNames() {
@@ -79,13 +68,7 @@ std::vector<std::string> scriptNames() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenScript, ::testing::ValuesIn(scriptNames()),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         testing::parameterName);
 
 }  // namespace
 }  // namespace tolvanek

@@ -9,18 +9,15 @@
 // committing it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "support/headless_run.h"
 
 namespace tolvanek {
 namespace {
@@ -52,15 +49,9 @@ class GoldenPicture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenPicture, ResultScreenMatchesInEveryPixel) {
   const fs::path keys = kGolden / (GetParam() + ".keys");
-  const fs::path out = fs::temp_directory_path() /
-                       ("tolvanek-golden-" + std::to_string(::getpid()) + "-" + GetParam());
-  fs::remove_all(out);
-  const std::string command = std::string(TOLVANEK_BINARY) + " --headless --keys " + keys.string() +
-                              " --dump " + out.string() + " --drive-c " + TOLVANEK_BUILD_DRIVE_C +
-                              " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the key script ends the program with menu entry 5";
+  const fs::path out = testing::freshTempFolder("golden-" + GetParam());
+  EXPECT_EQ(testing::runHeadless(keys, out), 0)
+      << "the key script ends the program with menu entry 5";
 
   const fs::path got = promptSnapshot(out);
   ASSERT_FALSE(got.empty()) << "no snapshot at the results prompt in " << out;
@@ -96,13 +87,7 @@ std::vector<std::string> pictureNames() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenPicture, ::testing::ValuesIn(pictureNames()),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         testing::parameterName);
 
 }  // namespace
 }  // namespace tolvanek
