@@ -20,13 +20,6 @@ void answerRejection(Console& console, int labelRow, const Text& message) {
 
 }  // namespace
 
-void putLines(Console& console, const std::vector<PlacedLine>& lines) {
-  for (const PlacedLine& line : lines) {
-    console.moveCursor(line.row, line.column);
-    console.putLine(line.text);
-  }
-}
-
 void drawEntryScreen(Console& console, const PlacedLine& headline) {
   console.setColors(0, 3);
   console.clearScreen();

@@ -5,18 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/screen_lines.h"
 #include "app/session.h"
 
 namespace tolvanek {
-
-// A fixed-width text printed with putLine at (row, column).
-struct PlacedLine {
-  int row;
-  int column;
-  Text text;
-};
-
-void putLines(Console& console, const std::vector<PlacedLine>& lines);
 
 // The cyan screen with the header band, the help line on row 25 (which scrolls the header to
 // row 1) and the headline, in bright white on blue.

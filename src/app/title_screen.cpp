@@ -1,6 +1,7 @@
 // The title screen, shown once at the start.
 
 #include "app/program_driver.h"
+#include "app/screen_lines.h"
 
 namespace tolvanek {
 namespace {
@@ -41,19 +42,6 @@ void drawTitleShadow(Console& console, FrameRows rows) {
   }
   console.moveCursor(rows.bottom + 1, 22);
   console.putLine(padded(43, "", 0));
-}
-
-struct PlacedLine {
-  int row;
-  int column;
-  Text text;
-};
-
-void putLines(Console& console, std::initializer_list<PlacedLine> lines) {
-  for (const PlacedLine& line : lines) {
-    console.moveCursor(line.row, line.column);
-    console.putLine(line.text);
-  }
 }
 
 }  // namespace
