@@ -3,7 +3,7 @@
 #include "app/entry_screen.h"
 
 #include "console/number_text.h"
-#include "design/single_precision.h"
+#include "console/single_precision.h"
 
 namespace tolvanek {
 namespace {

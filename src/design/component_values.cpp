@@ -6,7 +6,7 @@
 #include <array>
 
 #include "app/stages.h"
-#include "design/single_precision.h"
+#include "console/single_precision.h"
 
 namespace tolvanek {
 namespace {

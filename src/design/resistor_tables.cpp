@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "console/program_end.h"
-#include "design/single_precision.h"
+#include "console/single_precision.h"
 
 namespace tolvanek {
 namespace {

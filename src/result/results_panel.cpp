@@ -10,6 +10,7 @@
 
 #include "app/stages.h"
 #include "console/number_text.h"
+#include "console/single_precision.h"
 
 namespace tolvanek {
 namespace {
@@ -78,7 +79,7 @@ struct Scaled {
 };
 
 float times(float value, long double factor) {
-  return static_cast<float>(static_cast<long double>(value) * factor);
+  return toSingle(static_cast<long double>(value) * factor);
 }
 
 Scaled scaleResistor(float ohms) {

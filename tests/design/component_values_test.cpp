@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "app/stages.h"
-#include "design/single_precision.h"
+#include "console/single_precision.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "table_folder.h"
