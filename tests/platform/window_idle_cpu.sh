@@ -19,7 +19,12 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 "$program" --window &
 pid=$!
-trap 'kill $pid 2>/dev/null; [[ -n "$xvfb" ]] && kill $xvfb 2>/dev/null; true' EXIT
+stop() {
+  kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  true
+}
+trap stop EXIT
 sleep 2  # past start-up and the first picture
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
