@@ -54,13 +54,14 @@ void WindowDisplay::failToOpen(const char* what) {
 }
 
 WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
-  // Whole-number scaling only: never blur the pixels. A design aid lets the screen saver run.
+  // Whole-number scaling only: never blur the pixels.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Drawn by the processor straight into the window's shared memory: the picture changes only
   // at a key or a blink, and this way a blink costs a few milliseconds even where OpenGL has
   // no graphics card behind it. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A design aid lets the screen saver run and the desktop keep its compositor.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "tolvanek");

@@ -106,8 +106,9 @@ class WindowPlatform final : public Platform {
       const std::uint64_t now = SDL_GetTicks64();
       wait = kBlinkHalfPeriod - now % kBlinkHalfPeriod;
     }
-    if (const std::uint32_t bell = bell_.millisecondsLeft(); bell > 0)
+    if (const std::uint32_t bell = bell_.millisecondsLeft(); bell > 0) {
       wait = std::min<std::uint64_t>(wait, bell);
+    }
     if (wait == UINT64_MAX) return SDL_WaitEvent(&event) != 0;
     return SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0;
   }
