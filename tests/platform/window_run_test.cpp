@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::expectedWindow;
-using testing::freshFolder;
 using testing::readText;
 using testing::runHeadless;
+using testing::ScratchFolder;
 using testing::Snapshot;
 using testing::VirtualDisplay;
 
@@ -218,7 +218,8 @@ class WindowPictures : public WindowTest, public ::testing::WithParamInterface<P
 
 TEST_P(WindowPictures, EveryWaitShowsTheHeadlessPicture) {
   const PictureCase& c = GetParam();
-  const fs::path folder = freshFolder(c.name);
+  const ScratchFolder scratch(c.name);
+  const fs::path& folder = scratch.path();
   const std::vector<Snapshot> expected = runHeadless(kWholeRun, kDriveC, folder);
   ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
                           [](const Snapshot& s) { return s.height == kFrameHeight; }),
@@ -332,7 +333,8 @@ std::vector<std::int16_t> readSamples(const fs::path& file) {
 // A character without a code at the menu and the notice's beep: two tones, back to back,
 // of a quarter second each at 800 Hz.
 TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
-  const fs::path folder = freshFolder("bell");
+  const ScratchFolder scratch("bell");
+  const fs::path& folder = scratch.path();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", (folder / "bell.raw").c_str(), 1);
   int entries = 0;

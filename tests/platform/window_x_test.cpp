@@ -138,7 +138,8 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(testing::onPath("xwd")) << "xwd (x11-apps) is not installed";
   const fs::path driveC = TOLVANEK_BUILD_DRIVE_C;
-  const fs::path folder = testing::freshFolder("x");
+  const testing::ScratchFolder scratch("x");
+  const fs::path& folder = scratch.path();
   const std::vector<testing::Snapshot> expected =
       testing::runHeadless("<Enter>9<Enter><Enter>12<Ctrl+A><Ctrl+C>x", driveC, folder);
   ASSERT_EQ(expected.size(), 6u) << "title, menu, notice, menu, Break stop, end";
