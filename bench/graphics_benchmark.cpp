@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "app/stages.h"
+#include "platform/files/host_file_system.h"
+#include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {
@@ -42,8 +43,9 @@ void drawResultScreen(benchmark::State& bench) {
                           showNotchResults};
   EnterPlatform platform;
   Console console{platform};
+  HostFileSystem files;
   for (auto _ : bench) {
-    Session session{console, {}, {}};
+    Session session{console, {}, {}, files};
     DesignState& state = session.state;
     state.menuEntry = std::to_string(kind);
     state.resistor1 = 1600;

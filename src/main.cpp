@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
 #include "platform/front_end.h"
 #include "platform/key_names.h"
 
@@ -85,10 +86,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  tolvanek::Console console(*platform);
-  tolvanek::Session session{console, {}, driveC};
-  const tolvanek::ProgramEnd end = tolvanek::runProgram(session);
-  platform->finish(console.screen(), end);
+  tolvanek::HostFileSystem files;
+  tolvanek::Program program(*platform, files, driveC);
+  const tolvanek::ProgramEnd end = program.run();
+  platform->finish(program.console.screen(), end);
   platform.reset();  // restores the terminal or closes the window
   return end.status;
 }

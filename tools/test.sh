@@ -10,6 +10,9 @@ tools/setup.sh
 echo "== formatting"
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+echo "== layers (every include points down)"
+python3 tools/check_layers.py
+
 echo "== build and test (warnings as errors)"
 cmake --preset ci >/dev/null
 cmake --build --preset ci

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/screen_lines.h"
-#include "app/session.h"
+#include "program/session.h"
 
 namespace tolvanek {
 

@@ -6,6 +6,8 @@
 
 #include "app/stages.h"
 #include "console/number_text.h"
+#include "design/design_stages.h"
+#include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "app/stages.h"
 #include "console/single_precision.h"
+#include "design/design_stages.h"
 
 namespace tolvanek {
 namespace {

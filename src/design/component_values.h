@@ -2,8 +2,8 @@
 // resistor table. computeLowHighPass, computeBandPass and computeNotch (app/stages.h) use them.
 #pragma once
 
-#include "app/session.h"
 #include "design/resistor_tables.h"
+#include "program/session.h"
 
 namespace tolvanek {
 

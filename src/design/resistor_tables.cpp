@@ -3,10 +3,6 @@
 
 #include "design/resistor_tables.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -22,12 +18,10 @@ constexpr long kRecordLength = 8;
 
 // A failed open as the error numbers of the disk operations name it. A missing name is told
 // apart by its folder: a folder that is not there is 76, a file missing from a folder is 53.
-int openErrorNumber(int error, const std::filesystem::path& path) {
+int openErrorNumber(int error, FileSystem& files, const std::filesystem::path& path) {
   switch (error) {
-    case ENOENT: {
-      std::error_code ignored;
-      return std::filesystem::is_directory(path.parent_path(), ignored) ? 53 : 76;
-    }
+    case ENOENT:
+      return files.isFolder(path.parent_path()) ? 53 : 76;
     case ENOTDIR:
       return 76;
     case EACCES:
@@ -99,32 +93,29 @@ std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text
   return path;
 }
 
-TableFile::TableFile(const std::filesystem::path& path, std::source_location where)
-    : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-  if (descriptor_ < 0) raiseError(openErrorNumber(errno, path), where);
-  struct stat status {};
-  if (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(descriptor_);
-    raiseError(75, where);
+TableFile::TableFile(FileSystem& files, const std::filesystem::path& path,
+                     std::source_location where) {
+  try {
+    file_ = files.openForReading(path);
+  } catch (const FileFault& fault) {
+    raiseError(openErrorNumber(fault.error, files, path), where);
   }
-}
-
-TableFile::~TableFile() {
-  ::close(descriptor_);
 }
 
 std::optional<double> readTableRecord(TableFile& file, long record, std::source_location where) {
   if (record < 1) raiseError(63, where);
   std::array<unsigned char, kRecordLength> bytes{};
-  const off_t start = static_cast<off_t>(record - 1) * kRecordLength;
+  const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t count = ::pread(file.descriptor(), bytes.data() + got, bytes.size() - got,
-                                  start + static_cast<off_t>(got));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) raiseError(readErrorNumber(errno), where);
+    std::size_t count = 0;
+    try {
+      count = file.file().readAt(start + got, std::span(bytes).subspan(got));
+    } catch (const FileFault& fault) {
+      raiseError(readErrorNumber(fault.error), where);
+    }
     if (count == 0) return std::nullopt;  // the file ends before this record is complete
-    got += static_cast<std::size_t>(count);
+    got += count;
   }
   std::uint64_t bits = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
@@ -159,7 +150,8 @@ void lookupStandardResistors(Session& session, ResistorTable table,
                              std::initializer_list<ResistorPair> pairs) {
   bool foundAll = true;
   {
-    TableFile file(hostPathOf(session.driveC, dosPathOf(table)), std::source_location::current());
+    TableFile file(session.files, hostPathOf(session.driveC, dosPathOf(table)),
+                   std::source_location::current());
     for (const ResistorPair& pair : pairs) {
       const std::optional<float> value = nearestStandardValue(file, session.state.*pair.target);
       if (!value) {

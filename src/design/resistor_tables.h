@@ -10,8 +10,9 @@
 #include <optional>
 #include <source_location>
 
-#include "app/session.h"
 #include "console/text.h"
+#include "program/file_system.h"
+#include "program/session.h"
 
 namespace tolvanek {
 
@@ -30,15 +31,12 @@ class TableFile {
   // Opens the file, or raises the error of the failure at `where`: 76 for a missing folder,
   // 53 for a missing file, 70 without permission, 57 for an I/O error, 67 with too many
   // files open, 75 for any other failure (a folder in place of the file, for one).
-  TableFile(const std::filesystem::path& path, std::source_location where);
-  ~TableFile();
-  TableFile(const TableFile&) = delete;
-  TableFile& operator=(const TableFile&) = delete;
+  TableFile(FileSystem& files, const std::filesystem::path& path, std::source_location where);
 
-  int descriptor() const { return descriptor_; }
+  ReadableFile& file() { return *file_; }
 
  private:
-  int descriptor_;
+  std::unique_ptr<ReadableFile> file_;
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is

@@ -48,21 +48,4 @@ void writePng(const std::filesystem::path& path, const IndexedImage& image) {
   png_destroy_write_struct(&png, &info);
 }
 
-std::vector<std::uint8_t> readPngRgb(const std::filesystem::path& path, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    throw std::runtime_error("cannot decode " + path.string());
-  }
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return rgb;
-}
-
 }  // namespace tolvanek

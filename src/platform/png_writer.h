@@ -10,7 +10,4 @@ namespace tolvanek {
 // Throws std::runtime_error when the file cannot be written.
 void writePng(const std::filesystem::path& path, const IndexedImage& image);
 
-// Reads back a PNG as RGB bytes (for tests comparing pictures). Throws on failure.
-std::vector<std::uint8_t> readPngRgb(const std::filesystem::path& path, int& width, int& height);
-
 }  // namespace tolvanek

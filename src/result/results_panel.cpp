@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/stages.h"
 #include "console/number_text.h"
 #include "console/single_precision.h"
+#include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {

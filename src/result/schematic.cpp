@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/stages.h"
 #include "console/number_text.h"
+#include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {

@@ -118,21 +118,21 @@ TEST(DriverTest, FiveClearsTheScreenInBlueAndEndsWithStatusZero) {
   for (const char* entry : {"5", "5.0", " 5 ", "5e0", "\"5\""}) {
     ProgramRun run(std::string("\n") + entry + "\n");
     EXPECT_EQ(run.end.status, 0) << entry;
-    EXPECT_TRUE(ExpectedScreen(kWhiteOnBlue).matches(run.console.screen())) << entry;
+    EXPECT_TRUE(ExpectedScreen(kWhiteOnBlue).matches(run.program.console.screen())) << entry;
     EXPECT_TRUE(run.platform.keys.empty());
   }
 }
 
 TEST(DriverTest, LongMenuEntryRunsOnPastTheField) {
   ProgramRun run("\n1234567<Ctrl+C> ");
-  EXPECT_EQ(testing::textAt(run.console.screen(), 19, 48, 14), "1234567*Break*");
-  EXPECT_EQ(run.console.screen().cell(19, 54).attribute, kWhiteOnBlue);
+  EXPECT_EQ(testing::textAt(run.program.console.screen(), 19, 48, 14), "1234567*Break*");
+  EXPECT_EQ(run.program.console.screen().cell(19, 54).attribute, kWhiteOnBlue);
 }
 
 TEST(DriverTest, CtrlBreakAtTheMenuEndsWithStatusZero) {
   ProgramRun run("\n12<Ctrl+C> ");
   EXPECT_EQ(run.end.status, 0);
-  EXPECT_EQ(testing::textAt(run.console.screen(), 19, 48, 9), "12*Break*");
+  EXPECT_EQ(testing::textAt(run.program.console.screen(), 19, 48, 9), "12*Break*");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/stages.h"
 #include "support/expected_screen.h"
+#include "support/fake_file_system.h"
 #include "support/fake_platform.h"
 
 namespace tolvanek {
@@ -48,7 +49,7 @@ struct EntryRun {
 
   FakePlatform platform;
   Console console{platform};
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, testing::noFiles()};
 };
 
 ExpectedScreen entryFrame() {

@@ -9,8 +9,9 @@
 #include <cmath>
 #include <ostream>
 
-#include "app/stages.h"
 #include "console/single_precision.h"
+#include "design/design_stages.h"
+#include "platform/files/host_file_system.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "table_folder.h"
@@ -99,7 +100,8 @@ struct CalculationRun {
   TableFolder folder;
   FakePlatform platform;
   Console console{platform};
-  Session session{console, {}, {}};
+  HostFileSystem files;
+  Session session{console, {}, {}, files};
 };
 
 TEST(Calculation, ToleranceChoosesTheTableSearched) {

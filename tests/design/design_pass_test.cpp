@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 
@@ -13,10 +14,10 @@ using testing::FakePlatform;
 using testing::rowText;
 
 struct PassRun {
-  explicit PassRun(std::string_view keys) : platform(keys) { end = runProgram(session); }
+  explicit PassRun(std::string_view keys) : platform(keys) { end = program.run(); }
   FakePlatform platform;
-  Console console{platform};
-  Session session{console, {}, TOLVANEK_BUILD_DRIVE_C};
+  HostFileSystem files;
+  Program program{platform, files, TOLVANEK_BUILD_DRIVE_C};
   ProgramEnd end;
 };
 

@@ -3,13 +3,14 @@
 #include "design/resistor_tables.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "platform/files/host_file_system.h"
+#include "support/fake_file_system.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "table_folder.h"
@@ -45,7 +46,8 @@ struct LookupRun {
   TableFolder folder;
   FakePlatform platform;
   Console console{platform};
-  Session session{console, {}, {}};
+  HostFileSystem files;
+  Session session{console, {}, {}, files};
 };
 
 // The error number a call raises, 0 when it raises none.
@@ -239,21 +241,68 @@ TEST(TableOpen, UnreadableTableIsPermissionDenied) {
   EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 70);
 }
 
-TEST(TableOpen, NoFreeFileIsTooManyFiles) {
-  LookupRun run;
-  run.folder.write("5RESARY.DAT", kHundreds);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  // Take every descriptor below a lowered limit, then open the table.
-  rlimit lowered = saved;
-  lowered.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  std::vector<int> taken;
-  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
-  const int number = errorNumberOf([&] { run.lookUp(150); });
-  for (int fd : taken) ::close(fd);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_EQ(number, 67);
+// Every way the disk can fail, through a file system that fails on request: each errno of an
+// open or a read to the error number of the disk operations.
+struct FaultCase {
+  const char* name;
+  std::optional<int> openFault;
+  std::optional<int> readFault;
+  int expected;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TableFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(TableFaults, EndInTheirErrorNumbers) {
+  const std::filesystem::path table = "/c/TOLVANEK/5RESARY.DAT";
+  testing::FakeFileSystem files;
+  files.folders = {"/c", "/c/TOLVANEK"};
+  files.files[table] = std::string(32, '\0');
+  files.openFault = GetParam().openFault;
+  files.readFault = GetParam().readFault;
+  FakePlatform platform;
+  Console console{platform};
+  Session session{console, {}, "/c", files};
+  session.state.resistorTarget1 = 150;
+  const int number = errorNumberOf([&] {
+    lookupStandardResistors(session, ResistorTable::fivePercent,
+                            {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+  });
+  EXPECT_EQ(number, GetParam().expected);
+  EXPECT_EQ(files.openFiles, 0);  // closed on the way out
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableFaults,
+                         ::testing::Values(FaultCase{"OpenNoEntry", ENOENT, {}, 53},
+                                           FaultCase{"OpenNotAFolderOnTheWay", ENOTDIR, {}, 76},
+                                           FaultCase{"OpenAccess", EACCES, {}, 70},
+                                           FaultCase{"OpenNotPermitted", EPERM, {}, 70},
+                                           FaultCase{"OpenReadOnlyFileSystem", EROFS, {}, 70},
+                                           FaultCase{"OpenInputOutput", EIO, {}, 57},
+                                           FaultCase{"OpenTooManyForTheProcess", EMFILE, {}, 67},
+                                           FaultCase{"OpenTooManyForTheSystem", ENFILE, {}, 67},
+                                           FaultCase{"OpenFolder", EISDIR, {}, 75},
+                                           FaultCase{"OpenOther", ELOOP, {}, 75},
+                                           FaultCase{"ReadInputOutput", {}, EIO, 57},
+                                           FaultCase{"ReadAccess", {}, EACCES, 70},
+                                           FaultCase{"ReadNotPermitted", {}, EPERM, 70},
+                                           FaultCase{"ReadOther", {}, EINVAL, 57}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(TableFaults, MissingFileInAMissingFolderIsPathNotFound) {
+  testing::FakeFileSystem files;  // no folders at all
+  FakePlatform platform;
+  Console console{platform};
+  Session session{console, {}, "/c", files};
+  session.state.resistorTarget1 = 150;
+  EXPECT_EQ(errorNumberOf([&] {
+              lookupStandardResistors(session, ResistorTable::fivePercent,
+                                      {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+            }),
+            76);
 }
 
 }  // namespace

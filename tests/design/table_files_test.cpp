@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/stages.h"
+#include "design/design_stages.h"
+#include "platform/files/host_file_system.h"
 #include "support/fake_platform.h"
 
 namespace tolvanek {
@@ -99,7 +100,8 @@ TEST(BuiltTable, LowPassAt1000HzGetsTheSeriesNeighbour) {
   for (const auto& c : cases) {
     testing::FakePlatform platform;
     Console console(platform);
-    Session session{console, {}, TOLVANEK_BUILD_DRIVE_C};
+    HostFileSystem files;
+    Session session{console, {}, TOLVANEK_BUILD_DRIVE_C, files};
     session.state.cutoff = 1000;
     session.state.tolerance = c.tolerance;
     computeLowHighPass(session);

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/png_writer.h"
 #include "support/headless_run.h"
+#include "support/png_reader.h"
 
 namespace tolvanek {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(HeadlessTest, SnapshotsAtEveryEntryAndAtTheEnd) {
   EXPECT_EQ(attributes[1].substr(0, 2), "30");
   for (const std::string& line : attributes) EXPECT_EQ(line.size(), 160u);
   int width = 0, height = 0;
-  readPngRgb(folder / "dump" / "0002.png", width, height);
+  testing::readPngRgb(folder / "dump" / "0002.png", width, height);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 400);
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "platform/screen_image.h"
 #include "platform/window/window_platform.h"
+#include "support/png_reader.h"
 
 namespace tolvanek::testing {
 

@@ -18,6 +18,7 @@
 
 #include "app/program_driver.h"
 #include "console/code_page_437.h"
+#include "platform/files/host_file_system.h"
 #include "platform/key_names.h"
 #include "platform/png_writer.h"
 #include "platform/window/window_bell.h"
@@ -178,10 +179,10 @@ WindowRun runInWindow(WindowOptions options, const fs::path& driveC,
     feed(capture);
   };
   std::unique_ptr<Platform> platform = openWindow(std::move(options));
-  Console console(*platform);
-  Session session{console, {}, driveC};
-  run.end = runProgram(session);
-  platform->finish(console.screen(), run.end);
+  HostFileSystem files;
+  Program program(*platform, files, driveC);
+  run.end = program.run();
+  platform->finish(program.console.screen(), run.end);
   return run;
 }
 

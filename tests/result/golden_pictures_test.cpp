@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "support/headless_run.h"
+#include "support/png_reader.h"
 
 namespace tolvanek {
 namespace {
@@ -57,8 +57,8 @@ TEST_P(GoldenPicture, ResultScreenMatchesInEveryPixel) {
   ASSERT_FALSE(got.empty()) << "no snapshot at the results prompt in " << out;
   int wantWidth = 0, wantHeight = 0, gotWidth = 0, gotHeight = 0;
   const std::vector<std::uint8_t> want =
-      readPngRgb(kGolden / (GetParam() + ".png"), wantWidth, wantHeight);
-  const std::vector<std::uint8_t> picture = readPngRgb(got, gotWidth, gotHeight);
+      testing::readPngRgb(kGolden / (GetParam() + ".png"), wantWidth, wantHeight);
+  const std::vector<std::uint8_t> picture = testing::readPngRgb(got, gotWidth, gotHeight);
   ASSERT_EQ(wantWidth, 640);
   ASSERT_EQ(wantHeight, 480);
   ASSERT_EQ(gotWidth, wantWidth);

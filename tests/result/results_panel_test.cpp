@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/stages.h"
+#include "result/result_screens.h"
+#include "support/fake_file_system.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 
@@ -52,7 +53,7 @@ class ResultsPanelTest : public ::testing::Test {
 
   testing::FakePlatform platform;
   Console console{platform};
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, testing::noFiles()};
   DesignState& state = session.state;
 };
 

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/stages.h"
 #include "console/glyphs.h"
+#include "result/result_screens.h"
+#include "support/fake_file_system.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 
@@ -170,7 +171,7 @@ class SchematicTest : public ::testing::Test {
 
   testing::FakePlatform platform;
   Console console{platform};
-  Session session{console, {}, {}};
+  Session session{console, {}, {}, testing::noFiles()};
   ScreenModel& screen = console.screen();
 };
 

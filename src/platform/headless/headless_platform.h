@@ -33,8 +33,6 @@ class HeadlessPlatform final : public Platform {
   bool redirected() const override { return options_.redirected; }
   void finish(const ScreenModel& screen, const ProgramEnd& end) override;
 
-  int snapshotCount() const { return snapshots_; }
-
  private:
   void snapshot(const ScreenModel& screen);
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/platform.h"
-#include "platform/front_end.h"
+#include "platform/front_end_options.h"
 
 namespace tolvanek {
 

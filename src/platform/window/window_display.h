@@ -7,7 +7,7 @@
 #include <array>
 
 #include "platform/screen_image.h"
-#include "platform/window/window_platform.h"
+#include "platform/window/window_picture.h"
 
 namespace tolvanek {
 

@@ -2,6 +2,11 @@
 // the entry cursor drawn over it, and where that frame lands in a window of any size.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "console/platform.h"
 #include "console/screen_model.h"
 #include "platform/screen_image.h"
 
@@ -45,5 +50,15 @@ struct PictureRect {
 // The frame scaled by the largest whole number that fits an output of `width` x `height`
 // pixels (at least 1), centred; the rest of the output is black.
 PictureRect placePicture(int width, int height);
+
+// The window's pixels as read back after drawing: RGB, three bytes a pixel, row by row.
+struct WindowCapture {
+  std::optional<WaitReason> reason;  // empty for the final screen of the run
+  std::uint32_t windowId = 0;        // SDL's number of the window
+  int width = 0;
+  int height = 0;
+  PictureRect picture;  // where the 640 x 480 frame stands in the window
+  std::vector<std::uint8_t> rgb;
+};
 
 }  // namespace tolvanek

@@ -8,20 +8,10 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "platform/front_end.h"
+#include "platform/front_end_options.h"
 #include "platform/window/window_picture.h"
 
 namespace tolvanek {
-
-// The window's pixels as read back after drawing: RGB, three bytes a pixel, row by row.
-struct WindowCapture {
-  std::optional<WaitReason> reason;  // empty for the final screen of the run
-  std::uint32_t windowId = 0;        // SDL's number of the window
-  int width = 0;
-  int height = 0;
-  PictureRect picture;  // where the 640 x 480 frame stands in the window
-  std::vector<std::uint8_t> rgb;
-};
 
 struct WindowOptions {
   int scale = 2;  // the window starts at 640 x 480 times this

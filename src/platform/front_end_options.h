@@ -1,0 +1,20 @@
+// What the command line asks of the front end: which one, and the settings each one takes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tolvanek {
+
+enum class FrontEndKind { automatic, headless, terminal, window };
+
+struct FrontEndOptions {
+  FrontEndKind kind = FrontEndKind::automatic;
+  std::string keysFile;  // headless: the key script, "-" for standard input
+  std::optional<std::filesystem::path> dumpDirectory;
+  int scale = 2;  // window: whole-number scale of the 640 x 480 picture
+  bool fullscreen = false;
+};
+
+}  // namespace tolvanek
