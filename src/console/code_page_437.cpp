@@ -92,4 +92,11 @@ std::string utf8Of(std::uint8_t code) {
   return out;
 }
 
+std::optional<std::uint8_t> typedCodeOf(char32_t character) {
+  if (character < 32) return std::nullopt;
+  const std::optional<std::uint8_t> code = codeOf(character);
+  if (!code || *code < 32) return std::nullopt;
+  return code;
+}
+
 }  // namespace tolvanek

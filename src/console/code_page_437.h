@@ -11,6 +11,9 @@ namespace tolvanek {
 char32_t unicodeOf(std::uint8_t code);
 // The code that shows `character`, if code page 437 has one.
 std::optional<std::uint8_t> codeOf(char32_t character);
+// The code a typed `character` enters: one that code page 437 shows at code 32 or above. The
+// codes below 32 are control keys, which no typed character stands for.
+std::optional<std::uint8_t> typedCodeOf(char32_t character);
 // UTF-8 of the character that `code` shows.
 std::string utf8Of(std::uint8_t code);
 // Appends the UTF-8 encoding of `character`.

@@ -10,4 +10,9 @@ namespace tolvanek {
 using Glyph = std::array<std::uint8_t, 16>;
 extern const std::array<Glyph, 256> kGlyphs;
 
+// Whether pixel (x, y) of the glyph is ink: x from 0 at the left, y from 0 at the top.
+constexpr bool glyphInk(const Glyph& glyph, int x, int y) {
+  return (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+}
+
 }  // namespace tolvanek

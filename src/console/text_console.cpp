@@ -109,7 +109,7 @@ void Console::paintGraphicsCell(int row, int column, std::uint8_t code) {
   const int top = (row - 1) * kCellHeight;
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
-      const bool set = (glyph[y] & (0x80 >> x)) != 0;
+      const bool set = glyphInk(glyph, x, y);
       screen_.pixel(left + x, top + y) = set ? ink : std::uint8_t{0};
     }
   }

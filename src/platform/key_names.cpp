@@ -145,8 +145,8 @@ std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
     if (!character) {
       throw KeyScriptError("malformed UTF-8 at byte " + std::to_string(start + 1));
     }
-    const auto code = *character >= 32 ? codeOf(*character) : std::nullopt;
-    if (code && *code >= 32) {
+    const auto code = typedCodeOf(*character);
+    if (code) {
       keys.push_back(characterKey(*code));
     } else {
       keys.push_back(std::nullopt);

@@ -23,14 +23,14 @@ const std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+IndexedImage graphicsImage(const ScreenModel& screen) {
+  return {kGraphicsWidth, kGraphicsHeight, screen.pixels};
+}
+
 IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
+  if (screen.mode == DisplayMode::graphics) return graphicsImage(screen);
   IndexedImage image;
   image.width = kGraphicsWidth;
-  if (screen.mode == DisplayMode::graphics) {
-    image.height = kGraphicsHeight;
-    image.pixels = screen.pixels;
-    return image;
-  }
   image.height = kTextRows * kCellHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (int row = 1; row <= kTextRows; ++row) {
@@ -45,7 +45,7 @@ IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
             &image.pixels[static_cast<std::size_t>((row - 1) * kCellHeight + y) * image.width +
                           (column - 1) * kCellWidth];
         for (int x = 0; x < kCellWidth; ++x) {
-          out[x] = (inkShown && (glyph[y] & (0x80 >> x))) ? ink : paper;
+          out[x] = (inkShown && glyphInk(glyph, x, y)) ? ink : paper;
         }
       }
     }

@@ -26,6 +26,9 @@ struct IndexedImage {
 
 IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn = true);
 
+// The 640 x 480 pixels of the graphics screen, whichever screen is shown.
+IndexedImage graphicsImage(const ScreenModel& screen);
+
 // The same expanded through the palette, three bytes per pixel.
 std::vector<std::uint8_t> toRgb(const IndexedImage& image);
 

@@ -89,7 +89,7 @@ std::optional<std::uint8_t> printedColourOf(const ScreenModel& screen, int row, 
     for (int x = 0; x < kCellWidth; ++x) {
       const std::uint8_t pixel =
           screen.pixel((column - 1) * kCellWidth + x, (row - 1) * kCellHeight + y);
-      if (glyph[y] & (0x80 >> x)) {
+      if (glyphInk(glyph, x, y)) {
         if (ink && *ink != pixel) return std::nullopt;
         ink = pixel;
       } else if (pixel != 0) {
@@ -102,11 +102,7 @@ std::optional<std::uint8_t> printedColourOf(const ScreenModel& screen, int row, 
 
 std::vector<GraphicsCell> graphicsCells(const ScreenModel& screen) {
   std::vector<GraphicsCell> cells(static_cast<std::size_t>(kColumns) * kGraphicsRows);
-  IndexedImage image;
-  image.width = kGraphicsWidth;
-  image.height = kGraphicsHeight;
-  image.pixels = screen.pixels;
-  const auto canvas = drawSymbols(toRgb(image));
+  const auto canvas = drawSymbols(toRgb(graphicsImage(screen)));
   for (int row = 1; row <= kGraphicsRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       GraphicsCell& cell = cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];

@@ -129,11 +129,7 @@ ImageProtocol detectImageProtocol() {
 
 std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
                                 int rows, int cellWidth, int cellHeight) {
-  IndexedImage image;
-  image.width = kGraphicsWidth;
-  image.height = kGraphicsHeight;
-  image.pixels = screen.pixels;
-  const std::vector<std::uint8_t> rgb = toRgb(image);
+  const std::vector<std::uint8_t> rgb = toRgb(graphicsImage(screen));
 
   const std::unique_ptr<ChafaCanvasConfig, ConfigDeleter> config(chafa_canvas_config_new());
   chafa_canvas_config_set_geometry(config.get(), columns, rows);
@@ -142,8 +138,8 @@ std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protoco
   chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   const std::unique_ptr<ChafaCanvas, CanvasDeleter> canvas(chafa_canvas_new(config.get()));
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), image.width,
-                               rows * kCellHeight, image.width * 3);
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), kGraphicsWidth,
+                               rows * kCellHeight, kGraphicsWidth * 3);
   const std::unique_ptr<ChafaTermInfo, TermInfoDeleter> info(detectedTermInfo());
   GString* printed = chafa_canvas_print(canvas.get(), info.get());
   std::string bytes(printed->str, printed->len);

@@ -134,8 +134,8 @@ KeyEvent KeyDecoder::decodeCharacter(wint_t value) const {
   if (value < 32) {  // Ctrl+@, Ctrl+\, Ctrl+], Ctrl+^, Ctrl+_: keys the editor rejects
     return {Kind::key, characterKey(static_cast<std::uint8_t>(value))};
   }
-  const auto code = codeOf(static_cast<char32_t>(value));
-  if (!code || *code < 32) return {Kind::bell, {}};
+  const auto code = typedCodeOf(static_cast<char32_t>(value));
+  if (!code) return {Kind::bell, {}};
   return {Kind::key, characterKey(*code)};
 }
 

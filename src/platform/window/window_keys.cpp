@@ -125,8 +125,8 @@ std::vector<ScriptedKey> keysOfText(const char* utf8) {
       keys.push_back(std::nullopt);
       continue;
     }
-    const auto code = *character >= 32 ? codeOf(*character) : std::nullopt;
-    keys.push_back(code && *code >= 32 ? ScriptedKey(characterKey(*code)) : std::nullopt);
+    const auto code = typedCodeOf(*character);
+    keys.push_back(code ? ScriptedKey(characterKey(*code)) : std::nullopt);
   }
   return keys;
 }
