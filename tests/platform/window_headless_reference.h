@@ -15,6 +15,7 @@
 
 #include "platform/screen_image.h"
 #include "platform/window/window_platform.h"
+#include "support/headless_run.h"
 #include "support/png_reader.h"
 
 namespace tolvanek::testing {
@@ -52,23 +53,13 @@ struct Snapshot {
   std::string attributes;  // the .attr dump of a text screen
 };
 
-inline std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::vector<Snapshot> runHeadless(const std::string& script, const fs::path& driveC,
-                                         const fs::path& folder) {
+// The snapshots of the real program run headless on `script` in `folder`.
+inline std::vector<Snapshot> headlessSnapshots(const std::string& script, const fs::path& driveC,
+                                               const fs::path& folder) {
   std::ofstream(folder / "keys.txt", std::ios::binary) << script;
-  const std::string command = std::string("'") + TOLVANEK_BINARY + "' --headless --keys '" +
-                              (folder / "keys.txt").string() + "' --dump '" +
-                              (folder / "dump").string() + "' --drive-c '" + driveC.string() +
-                              "' >/dev/null 2>&1";
-  std::system(command.c_str());
+  runHeadless(folder / "keys.txt", folder / "dump", "", driveC);
   std::vector<Snapshot> snapshots;
-  std::istringstream table(readText(folder / "dump" / "snapshots.tsv"));
+  std::istringstream table(readFile(folder / "dump" / "snapshots.tsv"));
   std::string line;
   std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
@@ -84,7 +75,7 @@ inline std::vector<Snapshot> runHeadless(const std::string& script, const fs::pa
     snapshot.rgb =
         readPngRgb(folder / "dump" / (std::string(name) + ".png"), snapshot.width, snapshot.height);
     if (std::string(screen) == "text") {
-      snapshot.attributes = readText(folder / "dump" / (std::string(name) + ".attr"));
+      snapshot.attributes = readFile(folder / "dump" / (std::string(name) + ".attr"));
     }
     snapshots.push_back(std::move(snapshot));
   }

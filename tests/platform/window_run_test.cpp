@@ -37,8 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::expectedWindow;
-using testing::readText;
-using testing::runHeadless;
+using testing::headlessSnapshots;
+using testing::readFile;
 using testing::ScratchFolder;
 using testing::Snapshot;
 using testing::VirtualDisplay;
@@ -221,7 +221,7 @@ TEST_P(WindowPictures, EveryWaitShowsTheHeadlessPicture) {
   const PictureCase& c = GetParam();
   const ScratchFolder scratch(c.name);
   const fs::path& folder = scratch.path();
-  const std::vector<Snapshot> expected = runHeadless(kWholeRun, kDriveC, folder);
+  const std::vector<Snapshot> expected = headlessSnapshots(kWholeRun, kDriveC, folder);
   ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
                           [](const Snapshot& s) { return s.height == kFrameHeight; }),
             4)
@@ -325,7 +325,7 @@ TEST_F(WindowTest, ErrorStopWaitsForAKeyOrTheClosedWindow) {
 
 // The raw samples the disk audio driver wrote: the tones between stretches of silence.
 std::vector<std::int16_t> readSamples(const fs::path& file) {
-  const std::string bytes = readText(file);
+  const std::string bytes = readFile(file);
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;

@@ -141,7 +141,7 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
   const testing::ScratchFolder scratch("x");
   const fs::path& folder = scratch.path();
   const std::vector<testing::Snapshot> expected =
-      testing::runHeadless("<Enter>9<Enter><Enter>12<Ctrl+A><Ctrl+C>x", driveC, folder);
+      testing::headlessSnapshots("<Enter>9<Enter><Enter>12<Ctrl+A><Ctrl+C>x", driveC, folder);
   ASSERT_EQ(expected.size(), 6u) << "title, menu, notice, menu, Break stop, end";
 
   WindowCapture noCursor;

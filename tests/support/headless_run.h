@@ -32,13 +32,15 @@ inline fs::path freshTempFolder(const std::string& name) {
   return folder;
 }
 
-// Runs `tolvanek --headless --keys KEYS --dump DUMP` with the build's resistor tables;
-// returns the exit status, or -1 when the program did not exit normally.
+// Runs `tolvanek --headless --keys KEYS --dump DUMP --drive-c DRIVE_C` (by default the
+// build's resistor tables); returns the exit status, or -1 when the program did not exit
+// normally.
 inline int runHeadless(const fs::path& keys, const fs::path& dump,
-                       const std::string& moreArguments = "") {
-  const std::string command = std::string(TOLVANEK_BINARY) + " --headless --keys " + keys.string() +
-                              " --dump " + dump.string() + " --drive-c " + TOLVANEK_BUILD_DRIVE_C +
-                              " " + moreArguments + " 2>/dev/null";
+                       const std::string& moreArguments = "",
+                       const fs::path& driveC = TOLVANEK_BUILD_DRIVE_C) {
+  const std::string command = "'" + std::string(TOLVANEK_BINARY) + "' --headless --keys '" +
+                              keys.string() + "' --dump '" + dump.string() + "' --drive-c '" +
+                              driveC.string() + "' " + moreArguments + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
