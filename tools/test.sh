@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, then checks the formatting, builds with warnings as errors
-# and runs every test, then builds again with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test once more.
+# Sets up a fresh Debian 12 machine, then checks the formatting and that every include points
+# down the layers, builds with warnings as errors and runs every test, once with GCC and once
+# with clang, then builds again with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# standard library's assertions and runs every test once more.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,6 +18,11 @@ echo "== build and test (warnings as errors)"
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci
+
+echo "== build and test with clang (warnings as errors)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang
+ctest --preset clang
 
 echo "== build and test (address and undefined-behaviour sanitizers)"
 cmake --preset sanitize >/dev/null

@@ -77,7 +77,8 @@ TEST_P(WindowCursor, CoversItsRowsOfTheCell) {
   const IndexedImage with = composeFrame(screen, {true, true});
   const int cellTop = (c.mode == DisplayMode::text ? kTextTop : 0) + (c.row - 1) * kCellHeight;
   const int cellLeft = (c.shownColumn - 1) * kCellWidth;
-  const std::uint8_t cursorColour = c.mode == DisplayMode::text ? 14 : 2 ^ 15;
+  // The graphics cursor inverts the green (2) pixels under it: every colour bit flipped.
+  const std::uint8_t cursorColour = c.mode == DisplayMode::text ? 14 : 2 ^ 0x0F;
   for (int y = 0; y < with.height; ++y) {
     for (int x = 0; x < with.width; ++x) {
       const bool covered = x >= cellLeft && x < cellLeft + kCellWidth && y >= cellTop + c.top &&
