@@ -48,6 +48,17 @@ class Case:
     # Kill rows: the signal sent after the last group has been typed (no further waits).
     kill: int = 0
     locale: str = "C.UTF-8"
+    # Bytes (hex) arriving from the terminal before the group of this number is typed: late
+    # terminal reports, which must change nothing on the screen.
+    reports_at: tuple = None
+    # Keys typed right behind the group of this number, which the headless run never sees:
+    # the error stop that follows must drop them and still wait for a key.
+    typeahead_at: tuple = None
+    # After the wait of this number has matched: SIGTSTP and, once the terminal is back, SIGCONT.
+    suspend_at: int = None
+    # Too small a pane first: Ctrl+C at the notice ends the program at once.
+    ctrl_c_at_notice: bool = False
+    summary: str = ""  # a line the ordinary screen must show once the program has ended
 
 
 CASES = {
@@ -105,7 +116,48 @@ CASES = {
                            stderr="the terminal screen needs a UTF-8 locale"),
     "sigint_from_outside": Case(entries=["<Enter>", "9"], kill=signal.SIGINT,
                                 status=128 + signal.SIGINT),
+    "sigquit_from_outside": Case(entries=["<Enter>", "9"], kill=signal.SIGQUIT,
+                                 status=128 + signal.SIGQUIT),
+    # Ctrl+C while the size notice shows ends the program at once, as the break stop does.
+    "ctrl_c_at_size_notice": Case(entries=[], small_first=(79, 30), ctrl_c_at_notice=True),
+    # The error stop drops the keys typed before it shows: "zz" must not answer it.
+    "error_stop_drops_typeahead": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "q"],
+        drive_c="/nonexistent/tolvanek-drive-c", status=255, typeahead_at=(3, "zz")),
+    # A device attributes answer and a position report that come late, at the menu's entry:
+    # neither is typed into it.
+    "late_terminal_reports_swallowed": Case(
+        entries=["<Enter>", "5<Enter>"],
+        reports_at=(1, "1b5b3f36323b3463" "1b5b32343b383052")),
+    # Stopped from outside mid-entry and continued: the terminal is the shell's meanwhile
+    # (normal screen, the terminal's own cursor shape), and the program's again afterwards.
+    "suspend_and_resume": Case(
+        entries=["<Enter>", "1<Enter>", "12<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
+        suspend_at=2),
+    # A terminal without colours: panels and entry fields in reverse video, the screen's own
+    # paper and the shadows in normal video.
+    "monochrome_vt100": Case(term="vt100", entries=[
+        "<Enter>", "7<Enter>", "<Enter>", "3<Enter>", "100<Enter>", "10000<Enter>", "1<Enter>",
+        "<Enter>", "5<Enter>"]),
 }
+
+# A design of each kind, the selection notice and the error stop in the smallest terminal that
+# shows them (80 x 24) and in one row more: blank rows are left out where rows are short.
+FIT_DESIGNS = {
+    "low_pass": ["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
+    "high_pass": ["<Enter>", "2<Enter>", "15000<Enter>", "10<Enter>", "<Enter>", "5<Enter>"],
+    "band_pass": ["<Enter>", "3<Enter>", "50<Enter>", "5000<Enter>", "1<Enter>", "<Enter>",
+                  "5<Enter>"],
+    "notch": ["<Enter>", "4<Enter>", "60<Enter>", "5<Enter>", "<Enter>", "8<Enter>", "<Enter>",
+              "5<Enter>"],
+}
+for _rows in (24, 25):
+    for _name, _entries in FIT_DESIGNS.items():
+        CASES["fit_%s_80x%d" % (_name, _rows)] = Case(entries=_entries, size=(80, _rows))
+    CASES["fit_error_stop_80x%d" % _rows] = Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "q"], size=(80, _rows),
+        drive_c="/nonexistent/tolvanek-drive-c", status=255,
+        stderr="Path not found in module TOLVANEK at address ")
 
 TMUX_KEY_NAMES = {
     "Enter": "Enter", "Esc": "Escape", "Tab": "Tab", "Backspace": "BSpace", "Del": "DC",
@@ -131,6 +183,35 @@ def tmux_keys(script):
         else:
             raise ValueError("no tmux name for <%s>" % name)
     return keys
+
+
+# --- rows left out in a short terminal -------------------------------------------------------
+
+def blank_rows(snapshot):
+    """The rows (numbered from 1) that show nothing but paper: blanks on one background on the
+    text screen; on the graphics screen, bands whose 16 pixel rows are all alike."""
+    blank = set()
+    for r in range(len(snapshot.rows)):
+        if snapshot.mode == "text":
+            backgrounds = {colour[1] for colour in snapshot.colours[r]}
+            if snapshot.rows[r].strip(" \u00a0") == "" and len(backgrounds) == 1:
+                blank.add(r + 1)
+        elif all(snapshot.pixels[y] == snapshot.pixels[r * 16] for y in range(r * 16, r * 16 + 16)):
+            blank.add(r + 1)
+    return blank
+
+
+def shown_rows(snapshot, height):
+    """The rows a pane of `height` rows shows: blank rows left out, farthest from the cursor
+    first (of two as far, the lower), never the cursor's own row."""
+    rows = list(range(1, len(snapshot.rows) + 1))
+    if height >= len(rows):
+        return rows
+    cursor = snapshot.cursor[0]
+    candidates = sorted(blank_rows(snapshot) - {cursor}, key=lambda r: (-abs(r - cursor), -r))
+    left_out = set(candidates[:len(rows) - height])
+    assert len(left_out) == len(rows) - height, "not enough blank rows for %d rows" % height
+    return [r for r in rows if r not in left_out]
 
 
 # --- the headless dumps ---------------------------------------------------------------------
@@ -182,6 +263,7 @@ class Snapshot:
     rows: list  # text of each row, 80 characters
     colours: list  # per row, per column: (foreground, background, blink) or None (no check)
     cursor: tuple  # (row, column) as the console holds it
+    pixels: list = None  # the graphics screen's colour numbers, row by row
 
 
 def load_snapshots(folder):
@@ -193,7 +275,7 @@ def load_snapshots(folder):
         number, mode, row, column = fields[0], fields[1], int(fields[2]), int(fields[3])
         base = os.path.join(folder, "%04d" % int(number))
         rows = open(base + ".txt", encoding="utf-8").read().split("\n")[:-1]
-        colours = []
+        colours, pixels = [], None
         if mode == "text":
             for line in open(base + ".attr").read().split():
                 attributes = [int(line[i:i + 2], 16) for i in range(0, 160, 2)]
@@ -203,7 +285,7 @@ def load_snapshots(folder):
             for r, line in enumerate(rows):
                 colours.append([graphics_text_colour(pixels, r, c) if ch != " " else None
                                 for c, ch in enumerate(line)])
-        snapshots.append(Snapshot(mode, rows, colours, (row, column)))
+        snapshots.append(Snapshot(mode, rows, colours, (row, column), pixels))
     return snapshots
 
 
@@ -224,13 +306,15 @@ def graphics_text_colour(pixels, row, column):
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
-def parse_capture(text):
-    """capture-pane -e -p -N output as rows of (character, foreground, background, bold, blink);
-    colours are terminal colour numbers, None for the terminal's default."""
+def parse_capture(text, width):
+    """capture-pane -e -p -N output as rows of (character, foreground, background, bold, blink,
+    reverse); colours are terminal colour numbers, None for the terminal's default. A line
+    goes on in the attributes the line before ended in, as tmux writes them only on changes;
+    trailing blanks in the default attributes, which tmux leaves out, are put back."""
     grid = []
+    fg = bg = None
+    bold = blink = reverse = False
     for line in text.split("\n"):
-        fg = bg = None
-        bold = blink = False
         cells, pos = [], 0
         while pos < len(line):
             match = SGR.match(line, pos)
@@ -241,7 +325,11 @@ def parse_capture(text):
                     code = codes[i]
                     if code == 0:
                         fg = bg = None
-                        bold = blink = False
+                        bold = blink = reverse = False
+                    elif code == 7:
+                        reverse = True
+                    elif code == 27:
+                        reverse = False
                     elif code == 1:
                         bold = True
                     elif code == 22:
@@ -271,19 +359,34 @@ def parse_capture(text):
                     i += 1
                 pos = match.end()
                 continue
-            cells.append((line[pos], fg, bg, bold, blink))
+            cells.append((line[pos], fg, bg, bold, blink, reverse))
             pos += 1
+        cells += [(" ", None, None, False, False, False)] * (width - len(cells))
         grid.append(cells)
     return grid
 
 
-def terminal_colours(pc_fg, pc_bg, blink, colours16):
-    """What the terminal shows for PC colours: (foreground, background, bold, blink)."""
+def terminal_colours(pc_fg, pc_bg, blink, colours, paper):
+    """What a terminal of `colours` colours (16, 8 or 0) shows for PC colours on a screen whose
+    own paper is PC colour `paper`: (foreground, background, bold, blink, reverse)."""
+    if colours == 0:
+        return (None, None, pc_fg >= 8, blink, pc_bg not in (0, paper))
     fg = ANSI_OF_PC[pc_fg & 7]
-    bg = ANSI_OF_PC[pc_bg & 7] + (pc_bg & 8 if colours16 else 0)
-    if colours16:
-        return (fg + (pc_fg & 8), bg, False, blink)
-    return (fg, bg, pc_fg >= 8, blink)
+    bg = ANSI_OF_PC[pc_bg & 7] + (pc_bg & 8 if colours == 16 else 0)
+    if colours == 16:
+        return (fg + (pc_fg & 8), bg, False, blink, False)
+    return (fg, bg, pc_fg >= 8, blink, False)
+
+
+def paper_of(snapshot):
+    """The background most cells of a text screen have; black for the graphics screen's text."""
+    if snapshot.mode != "text":
+        return 1
+    counts = {}
+    for row in snapshot.colours:
+        for colour in row:
+            counts[colour[1]] = counts.get(colour[1], 0) + 1
+    return max(sorted(counts), key=counts.get)
 
 
 class Pane:
@@ -325,13 +428,15 @@ class Pane:
         self.tmux("kill-server", check=False)
 
 
-def differences(snapshot, grid, pane, colours16):
+def differences(snapshot, grid, pane, colours):
     """What the pane shows differently from the snapshot; empty when it matches."""
-    rows = len(snapshot.rows)
-    top, left = (pane.height - rows) // 2, (pane.width - 80) // 2
+    rows = shown_rows(snapshot, pane.height)
+    top, left = (pane.height - len(rows)) // 2, (pane.width - 80) // 2
+    paper = paper_of(snapshot)
     problems = []
-    for r in range(rows):
-        line = grid[top + r] if top + r < len(grid) else []
+    for i, row in enumerate(rows):
+        r = row - 1
+        line = grid[top + i] if top + i < len(grid) else []
         shown = "".join(cell[0] for cell in line[left:left + 80])
         wanted = snapshot.rows[r]
         if snapshot.mode == "graphics":
@@ -344,16 +449,16 @@ def differences(snapshot, grid, pane, colours16):
             expected = snapshot.colours[r][c] if snapshot.colours else None
             if expected is None:
                 continue
-            want = terminal_colours(*expected, colours16)
-            _, fg, bg, bold, blink = line[left + c]
-            if (fg, bg, bold, blink) != want:
+            want = terminal_colours(*expected, colours, paper)
+            shown_colours = line[left + c][1:]
+            if shown_colours != want:
                 problems.append("row %d column %d %r: colours %s, wants %s" % (
-                    r + 1, c + 1, wanted[c], (fg, bg, bold, blink), want))
+                    r + 1, c + 1, wanted[c], shown_colours, want))
                 break
     if not problems and pane.value("cursor_flag") == "1":
         row, column = snapshot.cursor
         where = (int(pane.value("cursor_y")), int(pane.value("cursor_x")))
-        if where != (top + row - 1, left + min(column, 80) - 1):
+        if where != (top + rows.index(row), left + min(column, 80) - 1):
             problems.append("cursor at pane %s, wants row %d column %d" % (where, row, column))
     return problems
 
@@ -376,6 +481,28 @@ def wait_for(condition, what):
 
 
 # --- one row ---------------------------------------------------------------------------------
+
+# Starts the program as a shell with job control would: in a process group of its own that
+# owns the terminal, with a parent in the same session, so that SIGTSTP stops it (the kernel
+# drops it for a group without such a parent). Waits through stops; ends with its status.
+LAUNCHER = """
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[2], sys.argv[2:])
+open(sys.argv[1], "w").write(str(pid))
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if not os.WIFSTOPPED(status):
+        break
+os.tcsetpgrp(0, os.getpgrp())
+sys.exit(os.waitstatus_to_exitcode(status) % 256 if os.WIFEXITED(status)
+         else 128 + os.WTERMSIG(status))
+"""
 
 FLAGS = ("import fcntl; print(fcntl.fcntl(0, fcntl.F_GETFL), fcntl.fcntl(1, fcntl.F_GETFL), "
          "fcntl.fcntl(2, fcntl.F_GETFL))")
@@ -403,42 +530,81 @@ def run_case(name, case, binary, build_drive_c):
             % (len(case.entries), len(snapshots)))
 
         wrapper = os.path.join(work, "run.sh")
+        launch = "sh -c 'echo $$ > \"$0\"; exec \"$@\"'"
+        if case.suspend_at is not None:
+            with open(os.path.join(work, "launch.py"), "w") as out:
+                out.write(LAUNCHER)
+            launch = "%s %s/launch.py" % (shlex.quote(sys.executable), work)
         with open(wrapper, "w") as out:
             out.write("""stty -g > {w}/stty.before
 {py} -c {flags} > {w}/flags.before
-sh -c 'echo $$ > "$0"; exec "$@"' {w}/pid {binary} --terminal --drive-c {drive} 2> {w}/stderr
+{launch} {w}/pid {binary} --terminal --drive-c {drive} 2> {w}/stderr
 echo $? > {w}/status.part
 stty -g > {w}/stty.after
 {py} -c {flags} > {w}/flags.after
 mv {w}/status.part {w}/status
 exec sleep 600
-""".format(w=work, py=shlex.quote(sys.executable), flags=shlex.quote(FLAGS),
+""".format(w=work, py=shlex.quote(sys.executable), flags=shlex.quote(FLAGS), launch=launch,
            binary=shlex.quote(binary), drive=shlex.quote(drive_c)))
 
         pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size)
-        colours16 = case.term != "screen"
+        colours = {"screen": 8, "vt100": 0}.get(case.term, 16)
         env = {"TERM": case.term, "LANG": case.locale, "LC_ALL": "", "LC_CTYPE": ""}
+        status_file = os.path.join(work, "status")
+        output = os.path.join(work, "output")
         try:
             pane.start("sh " + shlex.quote(wrapper), env)
+            # Everything the program sends, for the cursor shapes it sets.
+            pane.tmux("pipe-pane", "-t", "main", "-o", "cat >> " + shlex.quote(output))
             if case.small_first:
-                wait_for(lambda: "at least 80 x 25" in pane.capture(),
+                wait_for(lambda: "at least 80 x 24" in pane.capture(),
                          "the too-small notice did not show")
                 shown = pane.capture()
-                assert "needs a terminal of at least 80 x 25 characters" in shown, shown
+                assert "needs a terminal of at least 80 x 24 characters" in shown, shown
                 assert "This one has %d x %d" % case.small_first in shown, shown
-                pane.resize(case.size)
+                assert "Ctrl+C ends the program" in shown, shown
+                if case.ctrl_c_at_notice:
+                    pane.send("<Ctrl+C>")
+                else:
+                    pane.resize(case.size)
             def matches(snapshot):
-                return lambda: differences(snapshot, parse_capture(pane.capture()), pane,
-                                           colours16)
+                return lambda: differences(snapshot, parse_capture(pane.capture(), pane.width), pane,
+                                           colours)
+
+            def recorded():
+                return open(output, "rb").read() if os.path.exists(output) else b""
 
             for index, keys in enumerate(case.entries):
                 wait_for(matches(snapshots[index]),
                          "wait %d (before %r) differs from the headless screen" % (index + 1, keys))
+                if case.typeahead_at and case.typeahead_at[0] == index - 1:
+                    time.sleep(0.8)
+                    assert not os.path.exists(status_file), "keys typed ahead answered the stop"
                 if case.resize_at and case.resize_at[0] == index:
                     pane.resize(case.resize_at[1])
                     wait_for(matches(snapshots[index]),
                              "wait %d differs after the resize" % (index + 1))
+                if case.reports_at and case.reports_at[0] == index:
+                    pane.tmux("send-keys", "-t", "main", "-H",
+                              *re.findall("..", case.reports_at[1]))
+                    time.sleep(0.3)
+                    wait_for(matches(snapshots[index]), "a terminal report changed the screen")
+                if case.suspend_at == index:
+                    pid = int(open(os.path.join(work, "pid")).read())
+                    before = len(recorded())
+                    os.kill(pid, signal.SIGTSTP)
+                    wait_for(lambda: pane.value("alternate_on") == "0",
+                             "the normal screen did not come back on SIGTSTP")
+                    assert b"\x1b[2 q" in recorded()[before:], "the cursor shape was not reset"
+                    assert pane.value("cursor_flag") == "1", "the cursor is hidden while stopped"
+                    stopped = len(recorded())
+                    os.kill(pid, signal.SIGCONT)
+                    wait_for(matches(snapshots[index]), "the screen did not come back on SIGCONT")
+                    wait_for(lambda: b"\x1b[3 q" in recorded()[stopped:],
+                             "the cursor shape was not set again")
                 pane.send(keys)
+                if case.typeahead_at and case.typeahead_at[0] == index:
+                    pane.send(case.typeahead_at[1])
             if case.kill:
                 wait_for(matches(snapshots[-1]), "the typed keys differ from the headless screen")
                 pid = int(open(os.path.join(work, "pid")).read())
@@ -448,7 +614,6 @@ exec sleep 600
                 used = cpu_ticks(pid) - used
                 assert used <= 2, "the key wait used %d clock ticks of CPU in a second" % used
                 os.kill(pid, case.kill)
-            status_file = os.path.join(work, "status")
             wait_for(lambda: os.path.exists(status_file), "the program did not end")
             status = int(open(status_file).read())
             stderr = open(os.path.join(work, "stderr"), errors="replace").read()
@@ -461,6 +626,10 @@ exec sleep 600
             assert pane.value("alternate_on") == "0", "the alternate screen is still on"
             assert pane.value("cursor_flag") == "1", "the cursor is still hidden"
             assert case.stderr in stderr, "standard error %r lacks %r" % (stderr, case.stderr)
+            if case.summary:
+                shown = pane.capture()
+                assert case.summary in shown, "the ordinary screen %r lacks %r" % (
+                    shown, case.summary)
             if not case.stderr:
                 assert "ERROR" not in stderr and "Sanitizer" not in stderr, stderr
         finally:

@@ -1,11 +1,7 @@
 #include "platform/terminal/graphics_image.h"
 
 #include <chafa.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -39,8 +35,10 @@ ChafaTermInfo* detectedTermInfo() {
   return info;
 }
 
+}  // namespace
+
 // Behind a multiplexer the answer would come from the multiplexer, not from the terminal.
-bool worthAsking() {
+bool worthAskingForSixels() {
   if (std::getenv("TMUX") || std::getenv("STY")) return false;
   const char* term = std::getenv("TERM");
   if (!term) return false;
@@ -49,35 +47,7 @@ bool worthAsking() {
          name.substr(0, 4) != "tmux";
 }
 
-// Sends the primary device attributes query and collects the answer, waiting at most a
-// quarter of a second for a terminal that does not answer.
-std::string askDeviceAttributes() {
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return {};
-  termios quiet = saved;
-  quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return {};
-  std::string answer;
-  constexpr std::string_view kQuery = "\x1b[c";
-  if (write(STDOUT_FILENO, kQuery.data(), kQuery.size()) == static_cast<ssize_t>(kQuery.size())) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    while (answer.empty() || answer.back() != 'c') {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      pollfd input = {STDIN_FILENO, POLLIN, 0};
-      if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
-      char byte;
-      if (read(STDIN_FILENO, &byte, 1) != 1) break;
-      if (byte == '\x1b') answer.clear();
-      answer += byte;
-    }
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  return answer;
-}
+namespace {
 
 struct CanvasDeleter {
   void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
@@ -119,17 +89,23 @@ bool answerOffersSixels(const std::string& answer) {
   return false;
 }
 
-ImageProtocol detectImageProtocol() {
+ImageProtocol imageProtocolFromEnvironment() {
   const std::unique_ptr<ChafaTermInfo, TermInfoDeleter> info(
       chafa_term_db_detect(chafa_term_db_get_default(), environ));
-  const ImageProtocol fromEnvironment = protocolOf(info.get());
-  if (fromEnvironment != ImageProtocol::none || !worthAsking()) return fromEnvironment;
-  return answerOffersSixels(askDeviceAttributes()) ? ImageProtocol::sixel : ImageProtocol::none;
+  return protocolOf(info.get());
 }
 
 std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
-                                int rows, int cellWidth, int cellHeight) {
-  const std::vector<std::uint8_t> rgb = toRgb(graphicsImage(screen));
+                                const std::vector<int>& shownRows, int cellWidth, int cellHeight) {
+  const int rows = static_cast<int>(shownRows.size());
+  IndexedImage image;
+  image.width = kGraphicsWidth;
+  image.height = rows * kCellHeight;
+  for (const int row : shownRows) {
+    const auto band = screen.pixels.begin() + (row - 1) * kCellHeight * kGraphicsWidth;
+    image.pixels.insert(image.pixels.end(), band, band + kCellHeight * kGraphicsWidth);
+  }
+  const std::vector<std::uint8_t> rgb = toRgb(image);
 
   const std::unique_ptr<ChafaCanvasConfig, ConfigDeleter> config(chafa_canvas_config_new());
   chafa_canvas_config_set_geometry(config.get(), columns, rows);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/screen_model.h"
 
@@ -10,17 +11,18 @@ namespace tolvanek {
 
 enum class ImageProtocol : std::uint8_t { none, sixel, kitty, iterm2 };
 
-// The picture protocol the terminal on standard input and output understands: what its
-// environment says (TERM, TERM_PROGRAM and the like), and for a terminal that may have been
-// started with sixels but says nothing about them, its answer to the primary device
-// attributes query. Call before curses takes the terminal over.
-ImageProtocol detectImageProtocol();
+// The picture protocol the terminal's environment (TERM, TERM_PROGRAM and the like) says it
+// understands.
+ImageProtocol imageProtocolFromEnvironment();
+// Whether a terminal whose environment says nothing about pictures is worth asking whether
+// it shows sixels: not behind a multiplexer, whose answer would not be the terminal's.
+bool worthAskingForSixels();
 
-// The bytes that show the top `rows` text rows of the graphics screen (all 30 of them, or
-// fewer) at the cursor, stretched over `columns` x `rows` cells of `cellWidth` x `cellHeight`
-// terminal pixels.
+// The bytes that show the given text rows of the graphics screen (numbered from 1; all 30 of
+// them, or fewer), each row's 16-pixel band under the one before, at the cursor, stretched
+// over `columns` x rows.size() cells of `cellWidth` x `cellHeight` terminal pixels.
 std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
-                                int rows, int cellWidth, int cellHeight);
+                                const std::vector<int>& rows, int cellWidth, int cellHeight);
 
 // Whether a primary device attributes answer ("ESC [ ? 63 ; 1 ; 4 c") offers sixels (4).
 bool answerOffersSixels(const std::string& answer);

@@ -9,6 +9,7 @@
 
 #include "console/code_page_437.h"
 #include "platform/terminal/curses_api.h"
+#include "platform/terminal/row_fitting.h"
 
 namespace tolvanek {
 namespace {
@@ -75,9 +76,12 @@ ColourPairs::ColourPairs() {
 void ColourPairs::styleOf(int foreground, int background, unsigned& attributes, short& pair) {
   attributes = A_NORMAL;
   pair = 0;
-  if (!colour_) {  // black and white: bright as bold, coloured paper as reverse video
+  if (!colour_) {
+    // Black and white: the screen's own paper and the black of shadows in normal video, and
+    // whatever stands out from the paper (panels, entry fields, bars) in reverse video;
+    // bright as bold.
     if (foreground >= 8) attributes |= A_BOLD;
-    if (background != 0) attributes |= A_REVERSE;
+    if (background != paper_ && background != 0) attributes |= A_REVERSE;
     return;
   }
   short ink = kAnsiOf[foreground & 7];
@@ -103,10 +107,17 @@ void ScreenDrawing::draw(const ScreenModel& screen, bool repaint) {
   int height = 0;
   int width = 0;
   getmaxyx(stdscr, height, width);
-  const int rows = screen.rows();
-  showsNotice_ = height < rows || width < kColumns;
+  showsNotice_ = height < kMinimumRows || width < kColumns;
+  const ShownRows shown = fitRows(screen, height);
+  const int rows = static_cast<int>(shown.rows.size());
+  const int top = (height - rows - (shown.missing > 0 ? 1 : 0)) / 2;
+  const int left = (width - kColumns) / 2;
+  // A picture that reaches the terminal's last row leaves the cursor below it, which scrolls
+  // the whole terminal up a row. Then the last row is shown as cells instead.
+  std::vector<int> pictureRows = shown.rows;
+  if (top + rows >= height) pictureRows.pop_back();
   const bool picture = !showsNotice_ && screen.mode == DisplayMode::graphics &&
-                       protocol_ != ImageProtocol::none && imageFits();
+                       protocol_ != ImageProtocol::none && !pictureRows.empty() && imageFits();
   if (!imagePixels_.empty() && !picture) {
     // A picture lies over the cells; only clearing the terminal takes it away.
     if (protocol_ == ImageProtocol::kitty) writeAll("\x1b_Ga=d\x1b\\");
@@ -115,24 +126,19 @@ void ScreenDrawing::draw(const ScreenModel& screen, bool repaint) {
   }
   if (repaint) clearok(curscr, TRUE);
   werase(stdscr);
-  const int top = (height - rows) / 2;
-  const int left = (width - kColumns) / 2;
-  // A picture that reaches the terminal's last row leaves the cursor below it, which scrolls
-  // the whole terminal up a row. Then the last text row is shown as cells instead.
-  const int pictureRows = top + rows < height ? rows : rows - 1;
   if (showsNotice_) {
-    drawNotice(height, width, rows);
+    drawNotice(height, width);
     hideCursor();
   } else {
     if (screen.mode == DisplayMode::text) {
-      drawTextScreen(screen, top, left);
-    } else if (picture) {
-      drawBlankArea(top, left, pictureRows);
-      drawGraphicsCells(screen, top, left, pictureRows + 1);
+      drawTextScreen(screen, top, left, shown.rows);
     } else {
-      drawGraphicsCells(screen, top, left, 1);
+      const std::size_t asCells = picture ? pictureRows.size() : 0;
+      if (picture) drawBlankArea(top, left, static_cast<int>(asCells));
+      drawGraphicsCells(screen, top, left, shown.rows, asCells);
     }
-    placeCursor(screen, top, left);
+    if (shown.missing > 0) drawMissingRowsLine(top + rows, width, shown.missing);
+    placeCursor(screen, top, left, shown.rows);
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -141,16 +147,23 @@ void ScreenDrawing::draw(const ScreenModel& screen, bool repaint) {
   if (picture) sendImage(screen, top, left, pictureRows, repaint);
 }
 
-void ScreenDrawing::drawNotice(int height, int width, int rowsNeeded) {
+void ScreenDrawing::forgetCursor() {
+  cursorShown_ = false;
+  cursorShape_ = CursorShape::hidden;
+}
+
+void ScreenDrawing::drawNotice(int height, int width) {
   const std::string needed =
-      "tolvanek needs a terminal of at least 80 x " + std::to_string(rowsNeeded) +
-      (rowsNeeded == kTextRows ? " characters." : " characters for its results screen.");
+      "tolvanek needs a terminal of at least 80 x " + std::to_string(kMinimumRows) + " characters.";
   const std::string has = "This one has " + std::to_string(width) + " x " + std::to_string(height) +
                           ": please make it larger.";
   std::vector<std::string> lines = wrapped(needed, width);
   const std::vector<std::string> second = wrapped(has, width);
+  const std::vector<std::string> third = wrapped("Ctrl+C ends the program.", width);
   lines.push_back("");
   lines.insert(lines.end(), second.begin(), second.end());
+  lines.push_back("");
+  lines.insert(lines.end(), third.begin(), third.end());
   const int first = std::max(0, (height - static_cast<int>(lines.size())) / 2);
   for (std::size_t i = 0; i < lines.size() && first + static_cast<int>(i) < height; ++i) {
     const std::string line = lines[i].substr(0, static_cast<std::size_t>(width));
@@ -160,34 +173,50 @@ void ScreenDrawing::drawNotice(int height, int width, int rowsNeeded) {
   }
 }
 
-void ScreenDrawing::drawTextScreen(const ScreenModel& screen, int top, int left) {
-  for (int row = 1; row <= kTextRows; ++row) {
+void ScreenDrawing::drawMissingRowsLine(int y, int width, int missing) {
+  const std::string line = missingRowsLine(missing).substr(0, static_cast<std::size_t>(width));
+  mvwaddnstr(stdscr, y, 0, line.c_str(), static_cast<int>(line.size()));
+}
+
+void ScreenDrawing::drawTextScreen(const ScreenModel& screen, int top, int left,
+                                   const std::vector<int>& rows) {
+  std::array<int, 8> papers{};
+  for (const TextCell& cell : screen.text) ++papers[backgroundOf(cell.attribute)];
+  colours_.setPaper(
+      static_cast<int>(std::max_element(papers.begin(), papers.end()) - papers.begin()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     for (int column = 1; column <= kColumns; ++column) {
-      const TextCell& cell = screen.cell(row, column);
+      const TextCell& cell = screen.cell(rows[i], column);
       unsigned attributes = 0;
       short pair = 0;
       colours_.styleOf(foregroundOf(cell.attribute), backgroundOf(cell.attribute), attributes,
                        pair);
       if (blinksOf(cell.attribute)) attributes |= A_BLINK;
-      putCell(top + row - 1, left + column - 1, unicodeOf(cell.code), attributes, pair);
+      putCell(top + static_cast<int>(i), left + column - 1, unicodeOf(cell.code), attributes, pair);
     }
   }
 }
 
-void ScreenDrawing::drawGraphicsCells(const ScreenModel& screen, int top, int left, int firstRow) {
-  if (firstRow > kGraphicsRows) return;
+void ScreenDrawing::drawGraphicsCells(const ScreenModel& screen, int top, int left,
+                                      const std::vector<int>& rows, std::size_t skipped) {
+  if (skipped >= rows.size()) return;
   if (cells_.empty() || cellsPixels_ != screen.pixels || cellsText_ != screen.graphicsText) {
     cells_ = graphicsCells(screen);
     cellsPixels_ = screen.pixels;
     cellsText_ = screen.graphicsText;
   }
-  for (int row = firstRow; row <= kGraphicsRows; ++row) {
+  std::array<int, 16> papers{};
+  for (const GraphicsCell& cell : cells_) ++papers[cell.background & 15];
+  colours_.setPaper(
+      static_cast<int>(std::max_element(papers.begin(), papers.end()) - papers.begin()));
+  for (std::size_t i = skipped; i < rows.size(); ++i) {
     for (int column = 1; column <= kColumns; ++column) {
-      const GraphicsCell& cell = cells_[static_cast<std::size_t>(row - 1) * kColumns + column - 1];
+      const GraphicsCell& cell =
+          cells_[static_cast<std::size_t>(rows[i] - 1) * kColumns + column - 1];
       unsigned attributes = 0;
       short pair = 0;
       colours_.styleOf(cell.foreground, cell.background, attributes, pair);
-      putCell(top + row - 1, left + column - 1, cell.character, attributes, pair);
+      putCell(top + static_cast<int>(i), left + column - 1, cell.character, attributes, pair);
     }
   }
 }
@@ -208,14 +237,16 @@ void ScreenDrawing::hideCursor() {
   cursorShown_ = false;
 }
 
-void ScreenDrawing::placeCursor(const ScreenModel& screen, int top, int left) {
-  if (screen.cursorShape == CursorShape::hidden) {
+void ScreenDrawing::placeCursor(const ScreenModel& screen, int top, int left,
+                                const std::vector<int>& rows) {
+  const auto shownAt = std::find(rows.begin(), rows.end(), screen.cursorRow);
+  if (screen.cursorShape == CursorShape::hidden || shownAt == rows.end()) {
     hideCursor();
     return;
   }
   // Column 81 (past the last column) shows on column 80.
   const int column = std::min(screen.cursorColumn, kColumns);
-  wmove(stdscr, top + screen.cursorRow - 1, left + column - 1);
+  wmove(stdscr, top + static_cast<int>(shownAt - rows.begin()), left + column - 1);
   if (cursorShown_ && cursorShape_ == screen.cursorShape) return;
   char* setShape = tigetstr("Ss");
   const bool insert = screen.cursorShape == CursorShape::halfBlock;
@@ -238,19 +269,21 @@ bool ScreenDrawing::imageFits() const {
          size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row;
 }
 
-void ScreenDrawing::sendImage(const ScreenModel& screen, int top, int left, int rows,
-                              bool repaint) {
+void ScreenDrawing::sendImage(const ScreenModel& screen, int top, int left,
+                              const std::vector<int>& rows, bool repaint) {
   winsize size{};
   ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
   const int cellWidth = size.ws_xpixel / size.ws_col;
   const int cellHeight = size.ws_ypixel / size.ws_row;
   // Only the pixels of the rows in the picture count: typing on a last row shown as cells
   // does not send the picture again.
-  const auto shownEnd = screen.pixels.begin() + rows * kCellHeight * kGraphicsWidth;
-  if (!repaint &&
-      std::equal(screen.pixels.begin(), shownEnd, imagePixels_.begin(), imagePixels_.end()) &&
-      imageTop_ == top && imageLeft_ == left && imageRows_ == rows && cellWidth_ == cellWidth &&
-      cellHeight_ == cellHeight) {
+  std::vector<std::uint8_t> pixels;
+  for (const int row : rows) {
+    const auto band = screen.pixels.begin() + (row - 1) * kCellHeight * kGraphicsWidth;
+    pixels.insert(pixels.end(), band, band + kCellHeight * kGraphicsWidth);
+  }
+  if (!repaint && pixels == imagePixels_ && imageTop_ == top && imageLeft_ == left &&
+      imageRows_ == rows && cellWidth_ == cellWidth && cellHeight_ == cellHeight) {
     return;
   }
   std::string bytes;
@@ -260,7 +293,7 @@ void ScreenDrawing::sendImage(const ScreenModel& screen, int top, int left, int 
   // Back to where curses left the cursor, which it still believes is there.
   bytes += cursorAddress(getcury(stdscr), getcurx(stdscr));
   writeAll(bytes);
-  imagePixels_.assign(screen.pixels.begin(), shownEnd);
+  imagePixels_ = std::move(pixels);
   imageTop_ = top;
   imageLeft_ = left;
   imageRows_ = rows;

@@ -20,9 +20,13 @@ class ColourPairs {
   ColourPairs();
   // The curses attributes and pair that show colour numbers `foreground` on `background`.
   void styleOf(int foreground, int background, unsigned& attributes, short& pair);
+  // The colour number of the screen's own paper, which a terminal without colours shows in
+  // normal video.
+  void setPaper(int colour) { paper_ = colour; }
 
  private:
   bool colour_ = false;
+  int paper_ = 0;
   bool bright_ = false;  // 16 colours or more: 8-15 as the bright colours, not as bold
   std::array<short, 256> pairs_{};
   int nextPair_ = 1;
@@ -37,15 +41,26 @@ class ScreenDrawing {
   void draw(const ScreenModel& screen, bool repaint);
   // The last draw showed the notice that the terminal is too small, not the screen.
   bool showsNotice() const { return showsNotice_; }
+  // The terminal's cursor has been shown and shaped by someone else (the shell, while the
+  // program was stopped): the next draw sets it again.
+  void forgetCursor();
+
+  // The smallest terminal that shows every screen: rows that are blank are left out of the
+  // text screen's 25 and the graphics screen's 30 where the terminal has fewer.
+  static constexpr int kMinimumRows = 24;
 
  private:
-  void drawNotice(int height, int width, int rowsNeeded);
-  void drawTextScreen(const ScreenModel& screen, int top, int left);
-  void drawGraphicsCells(const ScreenModel& screen, int top, int left, int firstRow);
+  void drawNotice(int height, int width);
+  void drawMissingRowsLine(int y, int width, int missing);
+  void drawTextScreen(const ScreenModel& screen, int top, int left, const std::vector<int>& rows);
+  // The rows from the `skipped`-th on (the rows before them lie under the picture).
+  void drawGraphicsCells(const ScreenModel& screen, int top, int left, const std::vector<int>& rows,
+                         std::size_t skipped);
   void drawBlankArea(int top, int left, int rows);
-  void placeCursor(const ScreenModel& screen, int top, int left);
+  void placeCursor(const ScreenModel& screen, int top, int left, const std::vector<int>& rows);
   void hideCursor();
-  void sendImage(const ScreenModel& screen, int top, int left, int rows, bool repaint);
+  void sendImage(const ScreenModel& screen, int top, int left, const std::vector<int>& rows,
+                 bool repaint);
   bool imageFits() const;
 
   ImageProtocol protocol_;
@@ -64,7 +79,7 @@ class ScreenDrawing {
   std::vector<std::uint8_t> imagePixels_;
   int imageTop_ = -1;
   int imageLeft_ = -1;
-  int imageRows_ = 0;
+  std::vector<int> imageRows_;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
 };

@@ -17,12 +17,16 @@
 #include <string>
 
 #include "platform/terminal/curses_api.h"
+// The terminal description alone, read without starting curses. Last: it defines a macro
+// for every capability name.
+#include <ncursesw/term.h>
 
 namespace tolvanek {
 namespace {
 
-// The signals that end the program from outside, and the one that reports a new size.
-constexpr std::array<int, 4> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// The signals that end the program from outside, the one that reports a new size, and the
+// one that asks it to stop for a while (the shell's job control).
+constexpr std::array<int, 6> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP};
 
 // The self-pipe: a signal handler writes the signal's number, the key wait polls the other
 // end. Signal handlers can reach only globals.
@@ -76,13 +80,45 @@ void requireUtf8Locale() {
       "; set LANG=C.UTF-8 (or another UTF-8 locale), or run with --window or --headless");
 }
 
+// The terminal description, read without a word to the terminal: it must exist and be able to
+// move the cursor to any cell, which every screen needs.
+void requireCursorAddressing() {
+  const char* term = std::getenv("TERM");
+  const std::string name = term ? term : "";
+  if (name.empty()) throw std::runtime_error("TERM is not set: the terminal type is unknown");
+  int problem = 0;
+  if (setupterm(name.c_str(), STDOUT_FILENO, &problem) != OK) {
+    throw std::runtime_error("the terminal type TERM=" + name +
+                             " has no terminal description (terminfo entry) on this system");
+  }
+  const char* address = tigetstr("cup");
+  const bool canAddress = address && address != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!canAddress) {
+    throw std::runtime_error("the terminal type TERM=" + name +
+                             " cannot place the cursor, which the screens need");
+  }
+}
+
+void requireSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    throw std::runtime_error("the terminal does not tell its size");
+  }
+}
+
 }  // namespace
 
-TerminalLifetime::TerminalLifetime() {
+void requireUsableTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("standard input and output must be a terminal for --terminal");
   }
   requireUtf8Locale();
+  requireCursorAddressing();
+  requireSize();
+}
+
+TerminalLifetime::TerminalLifetime(const std::string& typedAhead) {
   makePipe();
   // Our handlers come first, so that curses installs none of its own for these signals.
   installSignalHandlers();
@@ -107,6 +143,10 @@ TerminalLifetime::TerminalLifetime() {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   nodelay(stdscr, TRUE);  // the waiting happens in waitForInput
+  // Pushed back last first: curses reads its pushed-back input from the newest.
+  for (auto byte = typedAhead.rbegin(); byte != typedAhead.rend(); ++byte) {
+    ungetch(static_cast<unsigned char>(*byte));
+  }
   curs_set(0);
   if (has_colors()) {
     start_color();
@@ -121,16 +161,24 @@ TerminalLifetime::~TerminalLifetime() {
   restore();
 }
 
-void TerminalLifetime::restore() {
-  if (!active_) return;
-  active_ = false;
-  // Back to the terminal's own cursor shape, if the shape could be changed at all.
-  // Written straight to the terminal: curses' putp would leave it in the C library's buffer.
+namespace {
+
+// Back to the terminal's own cursor shape, if the shape could be changed at all.
+// Written straight to the terminal: curses' putp would leave it in the C library's buffer.
+void resetCursorShape() {
   const char* resetShape = tigetstr("Se");
   if (resetShape && resetShape != reinterpret_cast<const char*>(-1)) {
     [[maybe_unused]] const ssize_t written =
         write(STDOUT_FILENO, resetShape, std::strlen(resetShape));
   }
+}
+
+}  // namespace
+
+void TerminalLifetime::restore() {
+  if (!active_) return;
+  active_ = false;
+  resetCursorShape();
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
@@ -147,6 +195,10 @@ void TerminalLifetime::installSignalHandlers() {
   action.sa_flags = 0;  // no restart: the wait must wake up
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], &action, &gPreviousActions[i]);
+    // A shell without job control starts the program with SIGTSTP ignored: it stays so.
+    if (kSignals[i] == SIGTSTP && gPreviousActions[i].sa_handler == SIG_IGN) {
+      sigaction(SIGTSTP, &gPreviousActions[i], nullptr);
+    }
   }
 }
 
@@ -181,6 +233,8 @@ Wakeups TerminalLifetime::takeWakeups() {
     for (ssize_t i = 0; i < count; ++i) {
       if (bytes[i] == SIGWINCH) {
         wakeups.resized = true;
+      } else if (bytes[i] == SIGTSTP) {
+        wakeups.suspended = true;
       } else if (wakeups.endSignal == 0) {
         wakeups.endSignal = bytes[i];
       }
@@ -194,6 +248,22 @@ void TerminalLifetime::followSize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+}
+
+void TerminalLifetime::suspend() {
+  resetCursorShape();
+  endwin();
+  // Stopped for real by the signal's own action, here and now; the program goes on below
+  // once it is continued (SIGCONT).
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The next refresh takes the terminal over again; the size may have changed meanwhile.
+  followSize();
 }
 
 }  // namespace tolvanek

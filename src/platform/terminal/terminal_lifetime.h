@@ -2,19 +2,29 @@
 // alternate screen, and the signals that end the program or resize the screen from outside.
 #pragma once
 
+#include <string>
+
 namespace tolvanek {
+
+// Checks, without sending anything to the terminal, that the program can use it: standard
+// input and output are a terminal, the locale is UTF-8 (taken for the character type), the
+// terminal description exists and can place the cursor, and the terminal tells its size.
+// Throws std::runtime_error with the reason when not.
+void requireUsableTerminal();
 
 // What woke the key wait besides a key.
 struct Wakeups {
-  int endSignal = 0;     // SIGTERM, SIGHUP or SIGINT sent from outside; 0 for none
-  bool resized = false;  // the terminal changed its size
+  int endSignal = 0;       // SIGTERM, SIGHUP, SIGINT or SIGQUIT sent from outside; 0 for none
+  bool resized = false;    // the terminal changed its size
+  bool suspended = false;  // SIGTSTP asked the program to stop for a while
 };
 
 class TerminalLifetime {
  public:
-  // Takes over the terminal on standard input and output. Throws std::runtime_error when they
-  // are not a terminal, the locale is not UTF-8 or the terminal type is unknown.
-  TerminalLifetime();
+  // Takes over the terminal on standard input and output, which requireUsableTerminal has
+  // accepted. `typedAhead` is what was typed before (while the terminal was asked about
+  // itself): the first keys read. Throws std::runtime_error when curses cannot start.
+  explicit TerminalLifetime(const std::string& typedAhead = {});
   ~TerminalLifetime();
   TerminalLifetime(const TerminalLifetime&) = delete;
   TerminalLifetime& operator=(const TerminalLifetime&) = delete;
@@ -33,6 +43,9 @@ class TerminalLifetime {
   Wakeups takeWakeups();
   // Follows the terminal's new size (after a resize wakeup).
   void followSize();
+  // Gives the terminal back for as long as the program is stopped (after a suspend wakeup),
+  // and takes it over again once it continues. The screen is then to be drawn anew.
+  void suspend();
 
  private:
   void installSignalHandlers();
