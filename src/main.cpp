@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 16))
       ->capture_default_str();
   cli.add_flag("--fullscreen", options.fullscreen, "Window: start full screen");
+  cli.add_flag("--quiet", options.quiet,
+               "Terminal: leave no line of the last design's parts in the shell at the end");
   try {
     cli.parse(argc, argv);
     if (headless && options.keysFile.empty()) {

@@ -25,6 +25,9 @@ struct ProgramEnd {
   int status = 0;
   std::string errorLine;
   std::string note;
+  // The last design shown, as one line for the shell once the screen is given back; empty
+  // when none was shown.
+  std::string design{};
 };
 
 }  // namespace tolvanek

@@ -15,6 +15,7 @@ struct FrontEndOptions {
   std::optional<std::filesystem::path> dumpDirectory;
   int scale = 2;  // window: whole-number scale of the 640 x 480 picture
   bool fullscreen = false;
+  bool quiet = false;  // terminal: leave no line about the last design in the shell at the end
 };
 
 }  // namespace tolvanek

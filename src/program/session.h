@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "console/console.h"
 #include "program/design_state.h"
@@ -16,6 +17,9 @@ struct Session {
   DesignState state;
   std::filesystem::path driveC;
   FileSystem& files;
+  // The last results screen shown, as one line ("notch 60 Hz, 5 %: R1 2.7 KΩ, ..."): what the
+  // terminal leaves in the shell when the program ends.
+  std::string shownDesign{};
 
   bool aborted() const { return state.abortFlag == kTrue; }
 };

@@ -6,8 +6,10 @@
 // the product is formed in extended precision and rounded to single when it is stored.
 
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "console/code_page_437.h"
 #include "console/number_text.h"
 #include "console/single_precision.h"
 #include "result/result_screens.h"
@@ -115,14 +117,43 @@ Scaled scale(float value, Rule rule) {
   return {value, "", ""};
 }
 
-void showValueRows(Session& session, std::span<const ValueRow> rows) {
+// A value as the panel shows it, in UTF-8 and without the number's blanks: "2.7 KΩ".
+std::string shownValue(float value, const Scaled& scaled) {
+  Text text = numberText(value);
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  text = first == Text::npos ? Text() : text.substr(first, last - first + 1);
+  std::string shown;
+  for (const char c : text + " " + scaled.unit + scaled.lineEnd) {
+    shown += utf8Of(static_cast<std::uint8_t>(c));
+  }
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+// The table the calculation reads: 5 and 10 choose their own, anything else the 1 % table.
+int tolerancePercent(float tolerance) {
+  return tolerance == 5 || tolerance == 10 ? static_cast<int>(tolerance) : 1;
+}
+
+// Shows the panel's rows; returns the design as one line ("notch 60 Hz, 5 %: R1 2.7 KΩ, ...")
+// after `kind`, for what the terminal leaves in the shell at the end.
+std::string showValueRows(Session& session, std::span<const ValueRow> rows, std::string_view kind) {
   Console& console = session.console;
   Scaled scaled{};
+  std::string frequency;
+  std::string parts;
   for (const ValueRow& row : rows) {
     float& field = session.state.*row.field;
     if (!row.repeatsAbove) {
       scaled = scale(field, row.rule);
       field = scaled.value;
+    }
+    const std::string value = shownValue(field, scaled);
+    if (row.rule == Rule::frequency || row.rule == Rule::lowerFrequency) {
+      frequency += (frequency.empty() ? "" : " ") + value;
+    } else {
+      parts += (parts.empty() ? "" : ", ") + std::string(row.label) + " " + value;
     }
     if (!row.label.empty()) {
       console.moveCursor(row.row, 3);
@@ -133,9 +164,11 @@ void showValueRows(Session& session, std::span<const ValueRow> rows) {
     if (!scaled.unit.empty()) console.putText(scaled.unit);
     console.putLine(scaled.lineEnd);
   }
+  return std::string(kind) + " " + frequency + ", " +
+         std::to_string(tolerancePercent(session.state.tolerance)) + " %: " + parts;
 }
 
-void showResults(Session& session, const Panel& panel, const Text& title) {
+void showResults(Session& session, const Panel& panel, const Text& title, std::string_view kind) {
   if (session.aborted()) return;
   Console& console = session.console;
   console.drawBox(8, 280, 170, panel.bottom);
@@ -145,7 +178,7 @@ void showResults(Session& session, const Panel& panel, const Text& title) {
   console.setColors(14);
   console.moveCursor(1, 1);
   console.putLine(title);
-  showValueRows(session, panel.rows);
+  session.shownDesign = showValueRows(session, panel.rows, kind);
   console.moveCursor(30, 20);
   console.readEntry(kPrompt);
 }
@@ -158,15 +191,16 @@ void showLowHighPassResults(Session& session) {
   Text title;
   if (kind == 1) title = padded(24, "ZEMO - PASSIVE LOW PASS RC FILTER", 23);
   if (kind == 2) title = padded(24, "ZEMO - PASSIVE HIGH PASS RC FILTER", 22);
-  showResults(session, kLowHighPassPanel, title);
+  showResults(session, kLowHighPassPanel, title, kind == 2 ? "high pass" : "low pass");
 }
 
 void showBandPassResults(Session& session) {
-  showResults(session, kBandPassPanel, padded(24, "ZEMO - PASSIVE BAND PASS RC FILTER", 22));
+  showResults(session, kBandPassPanel, padded(24, "ZEMO - PASSIVE BAND PASS RC FILTER", 22),
+              "band pass");
 }
 
 void showNotchResults(Session& session) {
-  showResults(session, kNotchPanel, padded(25, "ZEMO - PASSIVE NOTCH RC FILTER", 25));
+  showResults(session, kNotchPanel, padded(25, "ZEMO - PASSIVE NOTCH RC FILTER", 25), "notch");
 }
 
 }  // namespace tolvanek

@@ -59,6 +59,7 @@ class Case:
     # Too small a pane first: Ctrl+C at the notice ends the program at once.
     ctrl_c_at_notice: bool = False
     summary: str = ""  # a line the ordinary screen must show once the program has ended
+    quiet: bool = False  # run with --quiet: no line of the design is left behind
 
 
 CASES = {
@@ -134,6 +135,18 @@ CASES = {
     "suspend_and_resume": Case(
         entries=["<Enter>", "1<Enter>", "12<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
         suspend_at=2),
+    # The parts of the last design shown stay on the ordinary screen after the end.
+    "design_summary_after_end": Case(
+        entries=["<Enter>", "4<Enter>", "60<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
+        summary="tolvanek: notch 60 Hz, 5 %: R1 2.7 K\u03a9, R2 2.7 K\u03a9, R3 1.3 K\u03a9, "
+                "C1 1 uf, C2 1 uf, C3 2 uf"),
+    "band_pass_summary_after_break": Case(
+        entries=["<Enter>", "3<Enter>", "50<Enter>", "5000<Enter>", "7<Enter>", "<Enter>",
+                 "<Ctrl+C>", "x"],
+        summary="tolvanek: band pass 50 Hz to 5 KHz, 1 %: R1 "),
+    "no_summary_when_quiet": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
+        quiet=True),
     # A terminal without colours: panels and entry fields in reverse video, the screen's own
     # paper and the shadows in normal video.
     "monochrome_vt100": Case(term="vt100", entries=[
@@ -538,13 +551,14 @@ def run_case(name, case, binary, build_drive_c):
         with open(wrapper, "w") as out:
             out.write("""stty -g > {w}/stty.before
 {py} -c {flags} > {w}/flags.before
-{launch} {w}/pid {binary} --terminal --drive-c {drive} 2> {w}/stderr
+{launch} {w}/pid {binary} --terminal {quiet} --drive-c {drive} 2> {w}/stderr
 echo $? > {w}/status.part
 stty -g > {w}/stty.after
 {py} -c {flags} > {w}/flags.after
 mv {w}/status.part {w}/status
 exec sleep 600
 """.format(w=work, py=shlex.quote(sys.executable), flags=shlex.quote(FLAGS), launch=launch,
+           quiet="--quiet" if case.quiet else "",
            binary=shlex.quote(binary), drive=shlex.quote(drive_c)))
 
         pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size)
@@ -626,10 +640,12 @@ exec sleep 600
             assert pane.value("alternate_on") == "0", "the alternate screen is still on"
             assert pane.value("cursor_flag") == "1", "the cursor is still hidden"
             assert case.stderr in stderr, "standard error %r lacks %r" % (stderr, case.stderr)
+            shown = pane.capture()
             if case.summary:
-                shown = pane.capture()
                 assert case.summary in shown, "the ordinary screen %r lacks %r" % (
                     shown, case.summary)
+            elif case.quiet:
+                assert "tolvanek:" not in shown, "--quiet left %r" % shown
             if not case.stderr:
                 assert "ERROR" not in stderr and "Sanitizer" not in stderr, stderr
         finally:

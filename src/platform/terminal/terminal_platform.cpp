@@ -40,8 +40,8 @@ bool stopsTheProgram(const Key& key) {
 
 class TerminalPlatform final : public Platform {
  public:
-  TerminalPlatform(ImageProtocol protocol, const std::string& typedAhead)
-      : lifetime_(typedAhead), drawing_(protocol) {}
+  TerminalPlatform(ImageProtocol protocol, const std::string& typedAhead, bool quiet)
+      : lifetime_(typedAhead), drawing_(protocol), quiet_(quiet) {}
   ~TerminalPlatform() override { lifetime_.restore(); }
 
   void show(const ScreenModel& screen, WaitReason) override {
@@ -96,6 +96,10 @@ class TerminalPlatform final : public Platform {
     // Written once the terminal is back, so that it stays readable in the shell.
     if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
     if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
+    // The parts stay on the ordinary screen, to be copied from there.
+    if (end.status == 0 && !end.design.empty() && !quiet_) {
+      std::printf("tolvanek: %s\n", end.design.c_str());
+    }
   }
 
  private:
@@ -144,11 +148,12 @@ class TerminalPlatform final : public Platform {
   KeyDecoder decoder_;
   ScreenDrawing drawing_;
   std::optional<ScreenModel> shown_;
+  bool quiet_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> startTerminalFrontEnd(const FrontEndOptions&) {
+std::unique_ptr<Platform> startTerminalFrontEnd(const FrontEndOptions& options) {
   // Nothing reaches the terminal before it is known to be usable.
   requireUsableTerminal();
   ImageProtocol protocol = imageProtocolFromEnvironment();
@@ -159,7 +164,7 @@ std::unique_ptr<Platform> startTerminalFrontEnd(const FrontEndOptions&) {
     if (answerOffersSixels(answers.deviceAttributes)) protocol = ImageProtocol::sixel;
     typedAhead = std::move(answers.typed);
   }
-  return std::make_unique<TerminalPlatform>(protocol, typedAhead);
+  return std::make_unique<TerminalPlatform>(protocol, typedAhead, options.quiet);
 }
 
 }  // namespace tolvanek
