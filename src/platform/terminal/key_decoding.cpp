@@ -8,19 +8,27 @@
 namespace tolvanek {
 namespace {
 
-// Where a modified key's sequence comes from: the terminal description's capability, and the
-// sequences that xterm and rxvt send, for descriptions (TERM=screen, tmux) that lack them.
-struct ModifiedKey {
+// Where a key's sequence comes from besides the terminal description's usual capability: the
+// modified keys' capabilities, which many descriptions (TERM=screen, tmux) lack, and the
+// sequences that xterm and rxvt send. The cursor keys come in both of a terminal's modes: a
+// description names only the one curses switches to, and some terminals stay in the other.
+struct LearnedKey {
   KeyType type;
-  const char* capability;
+  const char* capability;  // nullptr: the description's own capability is known to curses
   std::string_view sequences[2];
 };
 
-constexpr ModifiedKey kModifiedKeys[] = {
+constexpr LearnedKey kLearnedKeys[] = {
     {KeyType::ctrlLeft, "kLFT5", {"\x1b[1;5D", "\x1bOd"}},
     {KeyType::ctrlRight, "kRIT5", {"\x1b[1;5C", "\x1bOc"}},
     {KeyType::ctrlHome, "kHOM5", {"\x1b[1;5H", "\x1b[7^"}},
     {KeyType::ctrlEnd, "kEND5", {"\x1b[1;5F", "\x1b[8^"}},
+    {KeyType::left, nullptr, {"\x1b[D", "\x1bOD"}},
+    {KeyType::right, nullptr, {"\x1b[C", "\x1bOC"}},
+    {KeyType::up, nullptr, {"\x1b[A", "\x1bOA"}},
+    {KeyType::down, nullptr, {"\x1b[B", "\x1bOB"}},
+    {KeyType::home, nullptr, {"\x1b[H", "\x1bOH"}},
+    {KeyType::end, nullptr, {"\x1b[F", "\x1bOF"}},
 };
 
 // Key codes of our own for sequences curses does not know yet; far above any code curses
@@ -93,14 +101,14 @@ KeyDecoder::KeyDecoder() {
     const std::string text(sequence);
     const int known = key_defined(text.c_str());
     if (known > 0) {
-      modifiedKeys_.emplace(known, type);
+      learnedKeys_.emplace(known, type);
     } else if (known == 0 && define_key(text.c_str(), nextCode) == OK) {
-      modifiedKeys_.emplace(nextCode++, type);
+      learnedKeys_.emplace(nextCode++, type);
     }
     // known < 0: the sequence clashes with a longer or shorter one; it stays unknown.
   };
-  for (const ModifiedKey& key : kModifiedKeys) {
-    const char* fromDescription = tigetstr(key.capability);
+  for (const LearnedKey& key : kLearnedKeys) {
+    const char* fromDescription = key.capability ? tigetstr(key.capability) : nullptr;
     if (fromDescription && fromDescription != reinterpret_cast<char*>(-1)) {
       learn(fromDescription, key.type);
     }
@@ -147,7 +155,7 @@ KeyEvent KeyDecoder::decodeFunctionKey(int code) const {
   }
   KeyType type;
   if (namedKeyOf(code, type)) return {Kind::key, namedKey(type)};
-  if (const auto found = modifiedKeys_.find(code); found != modifiedKeys_.end()) {
+  if (const auto found = learnedKeys_.find(code); found != learnedKeys_.end()) {
     return {Kind::key, namedKey(found->second)};
   }
   return {Kind::key, kOtherKey};

@@ -21,8 +21,9 @@ struct KeyEvent {
 
 class KeyDecoder {
  public:
-  // Teaches curses the sequences of the modified keys (Ctrl+Left, Ctrl+Right, Ctrl+Home,
-  // Ctrl+End) that the terminal description lacks. Needs curses started.
+  // Teaches curses the sequences that the terminal description lacks: the modified keys
+  // (Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End), and the cursor keys, Home and End in the
+  // terminal's other cursor-key mode. Needs curses started.
   KeyDecoder();
 
   // `status` and `value` as wget_wch returned them.
@@ -32,7 +33,7 @@ class KeyDecoder {
   KeyEvent decodeCharacter(wint_t value) const;
   KeyEvent decodeFunctionKey(int code) const;
 
-  std::map<int, KeyType> modifiedKeys_;  // curses key code -> key
+  std::map<int, KeyType> learnedKeys_;  // curses key code -> key
 };
 
 }  // namespace tolvanek
