@@ -9,6 +9,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform.h"
 #include "console/screen_model.h"
@@ -80,6 +81,15 @@ class Console {
   int penX_ = 0;
   int penY_ = 0;
   long scrollCount_ = 0;
+  // The flood fill's work memory, kept from one fill to the next: runs still to look at, and
+  // the runs found so far.
+  struct FillSpan {
+    int y;
+    int left;
+    int right;
+  };
+  std::vector<FillSpan> fillSeeds_;
+  std::vector<FillSpan> fillSpans_;
 };
 
 }  // namespace tolvanek
