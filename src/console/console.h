@@ -81,14 +81,19 @@ class Console {
   int penX_ = 0;
   int penY_ = 0;
   long scrollCount_ = 0;
-  // The flood fill's work memory, kept from one fill to the next: runs still to look at, and
-  // the runs found so far.
+  // The flood fill's work memory, kept from one fill to the next: the runs found so far, and
+  // seeds still to look at, each with the run in the next row it was found beside.
   struct FillSpan {
     int y;
     int left;
     int right;
   };
-  std::vector<FillSpan> fillSeeds_;
+  struct FillSeed {
+    int x;
+    int y;
+    FillSpan from;
+  };
+  std::vector<FillSeed> fillSeeds_;
   std::vector<FillSpan> fillSpans_;
 };
 

@@ -150,34 +150,48 @@ void Console::floodFill(int x, int y, int fillColor, int borderColor) {
   const auto border = static_cast<std::uint8_t>(borderColor & 0x0F);
   const auto fill = static_cast<std::uint8_t>(fillColor & 0x0F);
   std::uint8_t* const pixels = screen_.pixels.data();
-  std::vector<FillSpan>& seeds = fillSeeds_;
+  auto rowAt = [pixels](int py) {
+    return pixels + static_cast<std::ptrdiff_t>(py) * kGraphicsWidth;
+  };
+  std::vector<FillSeed>& seeds = fillSeeds_;
   std::vector<FillSpan>& spans = fillSpans_;
   seeds.clear();
   spans.clear();
-  seeds.push_back({y, x, x});
+  seeds.push_back({x, y, {-1, 0, -1}});
+  // One seed for each run of open pixels in row `py` between `from` and `to`.
+  auto seedRuns = [&](int py, int from, int to, const FillSpan& span) {
+    const std::uint8_t* const row = rowAt(py);
+    for (int px = firstOpen(row, from, to + 1, border); px <= to;
+         px = firstOpen(row, px, to + 1, border)) {
+      seeds.push_back({px, py, span});
+      px = firstClosed(row, px + 1, to + 1, border);
+    }
+  };
   while (!seeds.empty()) {
-    const FillSpan seed = seeds.back();
+    const FillSeed seed = seeds.back();
     seeds.pop_back();
-    std::uint8_t* const row = pixels + static_cast<std::ptrdiff_t>(seed.y) * kGraphicsWidth;
-    if (!isOpen(row[seed.left], border)) continue;
-    const int left = lastClosedBefore(row, seed.left, border) + 1;
-    const int right = firstClosed(row, seed.left + 1, kGraphicsWidth, border) - 1;
+    std::uint8_t* const row = rowAt(seed.y);
+    if (!isOpen(row[seed.x], border)) continue;
+    const int left = lastClosedBefore(row, seed.x, border) + 1;
+    const int right = firstClosed(row, seed.x + 1, kGraphicsWidth, border) - 1;
     std::memset(row + left, kFilling, static_cast<std::size_t>(right - left + 1));
-    spans.push_back({seed.y, left, right});
-    // One seed for each run of open pixels beside the span, above and below.
+    const FillSpan span{seed.y, left, right};
+    spans.push_back(span);
+    // The run the seed was found beside is filled already: only what reaches past its ends
+    // needs a look in that row.
+    const FillSpan& from = seed.from;
     for (const int next : {seed.y - 1, seed.y + 1}) {
       if (next < 0 || next >= kGraphicsHeight) continue;
-      const std::uint8_t* const beside =
-          pixels + static_cast<std::ptrdiff_t>(next) * kGraphicsWidth;
-      for (int px = firstOpen(beside, left, right + 1, border); px <= right;
-           px = firstOpen(beside, px, right + 1, border)) {
-        seeds.push_back({next, px, px});
-        px = firstClosed(beside, px + 1, right + 1, border);
+      if (next == from.y) {
+        seedRuns(next, left, std::min(right, from.left - 1), span);
+        seedRuns(next, std::max(left, from.right + 1), right, span);
+      } else {
+        seedRuns(next, left, right, span);
       }
     }
   }
   for (const FillSpan& span : spans) {
-    std::memset(pixels + static_cast<std::ptrdiff_t>(span.y) * kGraphicsWidth + span.left, fill,
+    std::memset(rowAt(span.y) + span.left, fill,
                 static_cast<std::size_t>(span.right - span.left + 1));
   }
 }
