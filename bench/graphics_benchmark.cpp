@@ -1,8 +1,10 @@
-// How long the graphics screen takes: filling the drawing area, and drawing a whole result
-// screen (schematic and panel) for each filter kind.
+// How long the graphics screen takes: filling the drawing area, beside a memset of the same
+// pixels, and drawing a whole result screen (schematic and panel) for each filter kind.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/files/host_file_system.h"
@@ -34,6 +36,20 @@ void fillDrawingArea(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * 2);
 }
 BENCHMARK(fillDrawingArea)->Unit(benchmark::kMicrosecond);
+
+// The anchor of the fill: the same pixels written row by row with memset, blue then black.
+void memsetDrawingArea(benchmark::State& bench) {
+  ScreenModel screen;
+  for (auto _ : bench) {
+    for (const int color : {1, 0}) {
+      for (int y = 17; y <= 462; ++y) std::memset(&screen.pixel(2, y), color, 636);
+      benchmark::DoNotOptimize(screen.pixels.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2);
+}
+BENCHMARK(memsetDrawingArea)->Unit(benchmark::kMicrosecond);
 
 // One result screen: schematic, panel, and the Enter at its prompt.
 void drawResultScreen(benchmark::State& bench) {

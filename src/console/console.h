@@ -9,6 +9,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform.h"
 #include "console/screen_model.h"
@@ -80,6 +81,20 @@ class Console {
   int penX_ = 0;
   int penY_ = 0;
   long scrollCount_ = 0;
+  // The flood fill's work memory, kept from one fill to the next: the runs found so far, and
+  // seeds still to look at, each with the run in the next row it was found beside.
+  struct FillSpan {
+    int y;
+    int left;
+    int right;
+  };
+  struct FillSeed {
+    int x;
+    int y;
+    FillSpan from;
+  };
+  std::vector<FillSeed> fillSeeds_;
+  std::vector<FillSpan> fillSpans_;
 };
 
 }  // namespace tolvanek

@@ -3,9 +3,16 @@
 // pixels that fall off the screen are dropped, the pen may still stand there.
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console.h"
 
@@ -18,6 +25,72 @@ bool onScreen(int x, int y) {
 
 void setPixel(ScreenModel& screen, int x, int y, int color) {
   if (onScreen(x, y)) screen.pixel(x, y) = static_cast<std::uint8_t>(color & 0x0F);
+}
+
+// The mark of a pixel the flood fill has reached; colours are 0-15, so no pixel holds it.
+constexpr std::uint8_t kFilling = 0xFF;
+
+bool isOpen(std::uint8_t pixel, std::uint8_t border) {
+  return pixel != border && pixel != kFilling;
+}
+
+// The run scans below look at 16 pixels at a time where the processor can compare that many at
+// once; one bit per pixel of `closedBits` says it holds the border colour or kFilling.
+#if defined(__SSE2__)
+constexpr int kBlock = 16;
+unsigned closedBits(const std::uint8_t* at, std::uint8_t border) {
+  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i closed =
+      _mm_or_si128(_mm_cmpeq_epi8(pixels, _mm_set1_epi8(static_cast<char>(border))),
+                   _mm_cmpeq_epi8(pixels, _mm_set1_epi8(static_cast<char>(kFilling))));
+  return static_cast<unsigned>(_mm_movemask_epi8(closed));
+}
+#else
+constexpr int kBlock = 1;
+unsigned closedBits(const std::uint8_t* at, std::uint8_t border) {
+  return isOpen(*at, border) ? 0u : 1u;
+}
+#endif
+constexpr unsigned kAllClosed = (1u << kBlock) - 1;
+
+// The first x in [from, to) whose pixel is closed, or `to`.
+int firstClosed(const std::uint8_t* row, int from, int to, std::uint8_t border) {
+  int x = from;
+  for (; x + kBlock <= to; x += kBlock) {
+    if (const unsigned bits = closedBits(row + x, border)) return x + std::countr_zero(bits);
+  }
+  for (; x < to; ++x) {
+    if (!isOpen(row[x], border)) return x;
+  }
+  return to;
+}
+
+// The first x in [from, to) whose pixel is open, or `to`.
+int firstOpen(const std::uint8_t* row, int from, int to, std::uint8_t border) {
+  int x = from;
+  for (; x + kBlock <= to; x += kBlock) {
+    if (const unsigned bits = ~closedBits(row + x, border) & kAllClosed) {
+      return x + std::countr_zero(bits);
+    }
+  }
+  for (; x < to; ++x) {
+    if (isOpen(row[x], border)) return x;
+  }
+  return to;
+}
+
+// The last x before `from` whose pixel is closed, or -1.
+int lastClosedBefore(const std::uint8_t* row, int from, std::uint8_t border) {
+  int x = from;
+  for (; x - kBlock >= 0; x -= kBlock) {
+    if (const unsigned bits = closedBits(row + x - kBlock, border)) {
+      return x - 1 - (std::countl_zero(bits) - (32 - kBlock));
+    }
+  }
+  for (--x; x >= 0; --x) {
+    if (!isOpen(row[x], border)) return x;
+  }
+  return -1;
 }
 
 // The unit step of a draw-string letter; false for a letter the screen does not know.
@@ -67,41 +140,59 @@ void Console::drawBox(int x1, int y1, int x2, int y2) {
   }
 }
 
-// Scanline fill: every pixel reachable from the seed without stepping on the border colour
-// takes the fill colour. Pixels that already hold the fill colour are passed through like any
-// other, so a visited mask, not the colour, tells which pixels are done. Work is kept on an
-// explicit stack of seeds, one per run of pixels found above or below a filled span.
+// Span fill: every pixel reachable from the seed through its four neighbours without stepping
+// on the border colour takes the fill colour. Pixels that already hold the fill colour are passed
+// through like any other, so while the fill runs its spans hold kFilling, a value no colour has;
+// the spans are given the fill colour once they are all found. A pixel is open while it holds
+// neither the border colour nor kFilling, which is all the bookkeeping the fill needs.
 void Console::floodFill(int x, int y, int fillColor, int borderColor) {
+  if (!onScreen(x, y)) return;
   const auto border = static_cast<std::uint8_t>(borderColor & 0x0F);
   const auto fill = static_cast<std::uint8_t>(fillColor & 0x0F);
-  std::vector<std::uint8_t> visited(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0);
-  auto open = [&](int px, int py) {
-    return !visited[static_cast<std::size_t>(py) * kGraphicsWidth + px] &&
-           screen_.pixel(px, py) != border;
+  std::uint8_t* const pixels = screen_.pixels.data();
+  auto rowAt = [pixels](int py) {
+    return pixels + static_cast<std::ptrdiff_t>(py) * kGraphicsWidth;
   };
-  std::vector<std::pair<int, int>> seeds;
-  if (onScreen(x, y)) seeds.emplace_back(x, y);
-  while (!seeds.empty()) {
-    const auto [seedX, seedY] = seeds.back();
-    seeds.pop_back();
-    if (!open(seedX, seedY)) continue;
-    int left = seedX;
-    while (left > 0 && open(left - 1, seedY)) --left;
-    int right = seedX;
-    while (right < kGraphicsWidth - 1 && open(right + 1, seedY)) ++right;
-    for (int px = left; px <= right; ++px) {
-      visited[static_cast<std::size_t>(seedY) * kGraphicsWidth + px] = 1;
-      screen_.pixel(px, seedY) = fill;
+  std::vector<FillSeed>& seeds = fillSeeds_;
+  std::vector<FillSpan>& spans = fillSpans_;
+  seeds.clear();
+  spans.clear();
+  seeds.push_back({x, y, {-1, 0, -1}});
+  // One seed for each run of open pixels in row `py` between `from` and `to`.
+  auto seedRuns = [&](int py, int from, int to, const FillSpan& span) {
+    const std::uint8_t* const row = rowAt(py);
+    for (int px = firstOpen(row, from, to + 1, border); px <= to;
+         px = firstOpen(row, px, to + 1, border)) {
+      seeds.push_back({px, py, span});
+      px = firstClosed(row, px + 1, to + 1, border);
     }
-    for (const int row : {seedY - 1, seedY + 1}) {
-      if (row < 0 || row >= kGraphicsHeight) continue;
-      bool inRun = false;
-      for (int px = left; px <= right; ++px) {
-        const bool here = open(px, row);
-        if (here && !inRun) seeds.emplace_back(px, row);
-        inRun = here;
+  };
+  while (!seeds.empty()) {
+    const FillSeed seed = seeds.back();
+    seeds.pop_back();
+    std::uint8_t* const row = rowAt(seed.y);
+    if (!isOpen(row[seed.x], border)) continue;
+    const int left = lastClosedBefore(row, seed.x, border) + 1;
+    const int right = firstClosed(row, seed.x + 1, kGraphicsWidth, border) - 1;
+    std::memset(row + left, kFilling, static_cast<std::size_t>(right - left + 1));
+    const FillSpan span{seed.y, left, right};
+    spans.push_back(span);
+    // The run the seed was found beside is filled already: only what reaches past its ends
+    // needs a look in that row.
+    const FillSpan& from = seed.from;
+    for (const int next : {seed.y - 1, seed.y + 1}) {
+      if (next < 0 || next >= kGraphicsHeight) continue;
+      if (next == from.y) {
+        seedRuns(next, left, std::min(right, from.left - 1), span);
+        seedRuns(next, std::max(left, from.right + 1), right, span);
+      } else {
+        seedRuns(next, left, right, span);
       }
     }
+  }
+  for (const FillSpan& span : spans) {
+    std::memset(rowAt(span.y) + span.left, fill,
+                static_cast<std::size_t>(span.right - span.left + 1));
   }
 }
 

@@ -1,8 +1,30 @@
 #include "platform/screen_image.h"
 
+#include <cstring>
+
 #include "console/glyphs.h"
 
 namespace tolvanek {
+namespace {
+
+// Each byte of a glyph row as its eight pixels, 0xFF where the ink shows (bit 7 leftmost), so
+// that a cell row is drawn as one eight-byte blend of ink and paper.
+using RowMask = std::array<std::uint8_t, kCellWidth>;
+constexpr std::array<RowMask, 256> kRowMasks = [] {
+  std::array<RowMask, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      if (bits & (0x80 >> x)) masks[bits][x] = 0xFF;
+    }
+  }
+  return masks;
+}();
+
+std::uint64_t everyByte(std::uint8_t value) {
+  return 0x0101010101010101ull * value;
+}
+
+}  // namespace
 
 const std::array<Rgb, 16> kPalette = {{
     {0x00, 0x00, 0x00},
@@ -37,16 +59,18 @@ IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
     for (int column = 1; column <= kColumns; ++column) {
       const TextCell& cell = screen.cell(row, column);
       const Glyph& glyph = kGlyphs[cell.code];
-      const auto ink = static_cast<std::uint8_t>(foregroundOf(cell.attribute));
-      const auto paper = static_cast<std::uint8_t>(backgroundOf(cell.attribute));
+      const std::uint64_t ink = everyByte(static_cast<std::uint8_t>(foregroundOf(cell.attribute)));
+      const std::uint64_t paper =
+          everyByte(static_cast<std::uint8_t>(backgroundOf(cell.attribute)));
       const bool inkShown = blinkOn || !blinksOf(cell.attribute);
       for (int y = 0; y < kCellHeight; ++y) {
         std::uint8_t* out =
             &image.pixels[static_cast<std::size_t>((row - 1) * kCellHeight + y) * image.width +
                           (column - 1) * kCellWidth];
-        for (int x = 0; x < kCellWidth; ++x) {
-          out[x] = (inkShown && glyphInk(glyph, x, y)) ? ink : paper;
-        }
+        std::uint64_t mask = 0;
+        if (inkShown) std::memcpy(&mask, kRowMasks[glyph[y]].data(), sizeof mask);
+        const std::uint64_t pixels = (ink & mask) | (paper & ~mask);
+        std::memcpy(out, &pixels, sizeof pixels);
       }
     }
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -217,6 +219,53 @@ TEST_F(GraphicsTest, FillPassesThroughPixelsThatAlreadyHoldTheFillColour) {
   EXPECT_EQ(screen.pixel(169, 344), 4);  // beyond the wall
   EXPECT_EQ(screen.pixel(8, 280), 15);
   EXPECT_EQ(screen.pixel(171, 300), 0);
+}
+
+// The fill set is the four-connected region of non-border pixels around the seed: a
+// pixel-by-pixel search finds it independently of how the fill walks its runs. Random screens
+// with walls of varying density give ragged runs that end anywhere in a row, at both screen edges
+// and on every offset within the blocks the fill scans at once.
+TEST_F(GraphicsTest, FillColoursExactlyTheRegionAPixelSearchFinds) {
+  auto searchFill = [](std::vector<std::uint8_t> pixels, int x, int y, std::uint8_t fill,
+                       std::uint8_t border) {
+    std::vector<bool> seen(pixels.size());
+    std::deque<Pixel> todo{{x, y}};
+    while (!todo.empty()) {
+      const auto [px, py] = todo.front();
+      todo.pop_front();
+      if (px < 0 || px >= kGraphicsWidth || py < 0 || py >= kGraphicsHeight) continue;
+      const std::size_t at = static_cast<std::size_t>(py) * kGraphicsWidth + px;
+      if (seen[at] || pixels[at] == border) continue;
+      seen[at] = true;
+      pixels[at] = fill;
+      todo.insert(todo.end(), {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}});
+    }
+    return pixels;
+  };
+  const struct {
+    int wallPercent;
+    int fill;
+    int border;
+  } cases[] = {{0, 1, 15}, {20, 1, 15}, {38, 4, 15}, {45, 0, 15}, {38, 15, 15}, {30, 7, 2}};
+  std::mt19937 random(1312);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wallPercent);
+    for (int round = 0; round < 4; ++round) {
+      for (auto& pixel : screen.pixels) {
+        pixel = static_cast<int>(random() % 100) < c.wallPercent
+                    ? static_cast<std::uint8_t>(c.border)
+                    : static_cast<std::uint8_t>((c.border + 1 + int(random() % 15)) % 16);
+      }
+      const int x = round == 0   ? 0
+                    : round == 1 ? kGraphicsWidth - 1
+                                 : int(random() % kGraphicsWidth);
+      const int y = int(random() % kGraphicsHeight);
+      const auto expected =
+          searchFill(screen.pixels, x, y, std::uint8_t(c.fill), std::uint8_t(c.border));
+      console.floodFill(x, y, c.fill, c.border);
+      ASSERT_EQ(screen.pixels, expected) << "seed " << x << "," << y;
+    }
+  }
 }
 
 TEST_F(GraphicsTest, FillFromABorderPixelOrOffTheScreenChangesNothing) {

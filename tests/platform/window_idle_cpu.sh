@@ -28,7 +28,8 @@ trap stop EXIT
 sleep 2  # past start-up and the first picture
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
+# Every thread's, SDL's own threads among them.
+wakeups() { cat /proc/"$pid"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 before=$(cpu_ticks)
 switches_before=$(wakeups)
 sleep "$seconds"
@@ -36,7 +37,9 @@ after=$(cpu_ticks)
 switches_after=$(wakeups)
 
 used=$((after - before))
-awk -v t="$used" -v hz="$tick" -v s="$seconds" -v w=$((switches_after - switches_before)) 'BEGIN {
-  printf "waiting for a key for %d s: %.2f s of processor time (%.2f%% of one core), %.1f wake-ups a second\n",
-         s, t / hz, 100 * t / hz / s, w / s
+threads=$(ls /proc/"$pid"/task | wc -l)
+awk -v t="$used" -v hz="$tick" -v s="$seconds" -v w=$((switches_after - switches_before)) \
+    -v n="$threads" 'BEGIN {
+  printf "waiting for a key for %d s: %.2f s of processor time (%.2f%% of one core), %.1f wake-ups a second in %d threads\n",
+         s, t / hz, 100 * t / hz / s, w / s, n
 }'

@@ -332,16 +332,18 @@ std::vector<std::int16_t> readSamples(const fs::path& file) {
 }
 
 // A character without a code at the menu and the notice's beep: two tones, back to back,
-// of a quarter second each at 800 Hz.
+// of a quarter second each at 800 Hz. Sound starts at the first of them, not before.
 TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
   const ScratchFolder scratch("bell");
   const fs::path& folder = scratch.path();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", (folder / "bell.raw").c_str(), 1);
   int entries = 0;
+  std::vector<bool> audioStarted;
   const WindowRun run = runInWindow({}, kDriveC, [&](const WindowCapture& capture) {
     if (capture.reason != WaitReason::entryStart) return;
     ++entries;
+    audioStarted.push_back(SDL_WasInit(SDL_INIT_AUDIO) != 0);
     if (entries == 1) pushKey(namedKey(KeyType::enter));
     if (entries == 2) {
       pushText("\xE2\x82\xAC");  // the euro sign
@@ -358,6 +360,7 @@ TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
     }
   });
   EXPECT_EQ(run.end.status, 0);
+  EXPECT_EQ(audioStarted, (std::vector<bool>{false, false, true, true}));
 
   const std::vector<std::int16_t> samples = readSamples(folder / "bell.raw");
   std::size_t sounding = 0;

@@ -61,6 +61,10 @@ Key HeadlessPlatform::nextKey() {
 
 void HeadlessPlatform::snapshot(const ScreenModel& screen) {
   ++snapshots_;
+  if (!options_.textOut && !options_.dumpDirectory) {
+    bells_ = 0;
+    return;  // nobody reads this snapshot: only its number counts
+  }
   const std::vector<std::string> rows = screenRows(screen);
   if (options_.textOut) {
     for (const std::string& row : rows) {

@@ -22,17 +22,17 @@ std::vector<std::int16_t> bellTone() {
   return samples;
 }
 
-Bell::Bell() {
-  available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
 Bell::~Bell() {
   close();
-  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (audio_ == Audio::started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Bell::ring() {
-  if (!available_) return;
+  // Sound starts at the first ring: a program that never rings keeps no audio threads.
+  if (audio_ == Audio::notTried) {
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::started : Audio::missing;
+  }
+  if (audio_ != Audio::started) return;
   const std::uint64_t now = SDL_GetTicks64();
   if (playsUntil_ > now + kLongestQueue) return;
   if (device_ == 0) {

@@ -16,11 +16,12 @@ inline constexpr std::int16_t kBellLevel = 6000;  // a quarter of full scale, or
 // The samples of one ring.
 std::vector<std::int16_t> bellTone();
 
-// Opens the sound device only while a tone plays, so that a waiting program keeps no audio
-// thread busy. Without a sound device every ring is silent and the program runs on.
+// Starts sound at the first ring and opens the sound device only while a tone plays, so that
+// a waiting program keeps no audio thread busy. Without a sound device every ring is silent and
+// the program runs on.
 class Bell {
  public:
-  Bell();
+  Bell() = default;
   ~Bell();
   Bell(const Bell&) = delete;
   Bell& operator=(const Bell&) = delete;
@@ -34,7 +35,8 @@ class Bell {
  private:
   void close();
 
-  bool available_ = false;
+  enum class Audio : std::uint8_t { notTried, started, missing };
+  Audio audio_ = Audio::notTried;
   SDL_AudioDeviceID device_ = 0;
   std::uint64_t playsUntil_ = 0;  // SDL ticks
 };
