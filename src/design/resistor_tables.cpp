@@ -93,8 +93,7 @@ std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text
   return path;
 }
 
-TableFile::TableFile(FileSystem& files, const std::filesystem::path& path,
-                     std::source_location where) {
+TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, SourceLocation where) {
   try {
     file_ = files.openForReading(path);
   } catch (const FileFault& fault) {
@@ -102,7 +101,7 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path,
   }
 }
 
-std::optional<double> readTableRecord(TableFile& file, long record, std::source_location where) {
+std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
   if (record < 1) raiseError(63, where);
   std::array<unsigned char, kRecordLength> bytes{};
   const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
@@ -151,7 +150,7 @@ void lookupStandardResistors(Session& session, ResistorTable table,
   bool foundAll = true;
   {
     TableFile file(session.files, hostPathOf(session.driveC, dosPathOf(table)),
-                   std::source_location::current());
+                   SourceLocation::current());
     for (const ResistorPair& pair : pairs) {
       const std::optional<float> value = nearestStandardValue(file, session.state.*pair.target);
       if (!value) {
