@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/program_end.h"
@@ -140,6 +141,20 @@ void readExponent(DecimalCursor& cursor, DecimalParts& parts) {
   parts.power += negative ? -exponent : exponent;
 }
 
+// The double nearest to `number` (digits, "e", a power of ten); false when it lies beyond
+// every finite double or rounds to 0. Libraries without the floating-point from_chars (the
+// WebAssembly one) round through strtod, which rounds correctly there too and, like
+// from_chars, keeps the values below the smallest normal double.
+bool nearestDouble(const std::string& number, double& value) {
+#if defined(__cpp_lib_to_chars)
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  return result.ec != std::errc::result_out_of_range;
+#else
+  value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) && value != 0;
+#endif
+}
+
 // digits times 10^power, rounded to the nearest double by the standard library. A value that
 // rounds to infinity is error 6; one too small for any double becomes 0.
 double decimalValue(const DecimalParts& parts, SourceLocation where) {
@@ -147,8 +162,7 @@ double decimalValue(const DecimalParts& parts, SourceLocation where) {
   const long long power = std::clamp(parts.power, -kPowerClamp, kPowerClamp);
   const std::string number = parts.digits + "e" + std::to_string(power);
   double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (!nearestDouble(number, value)) {
     const long long leadingPower = static_cast<long long>(parts.digits.size()) - 1 + power;
     if (leadingPower > 0) raiseError(kOverflow, where);
     return 0;

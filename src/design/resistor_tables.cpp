@@ -4,9 +4,9 @@
 #include "design/resistor_tables.h"
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "console/program_end.h"
 #include "console/single_precision.h"
@@ -118,7 +118,9 @@ std::optional<double> readTableRecord(TableFile& file, long record, SourceLocati
   }
   std::uint64_t bits = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
-  return std::bit_cast<double>(bits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  return value;
 }
 
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
