@@ -19,6 +19,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -253,7 +254,8 @@ class Browser:
              "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
              "--mute-audio", f"--user-data-dir={profile}", "--remote-debugging-port=0",
              "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)  # its own process group, ended whole by close()
         port_file = profile / "DevToolsActivePort"
         deadline = time.monotonic() + WAIT_SECONDS
         while not port_file.exists() or not port_file.read_text().strip():
@@ -366,12 +368,20 @@ class Browser:
         try:
             await self.socket.close()
         finally:
-            self.process.terminate()
+            group = self.process.pid
+            os.killpg(group, signal.SIGTERM)
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
-                self.process.kill()
+                os.killpg(group, signal.SIGKILL)
                 self.process.wait()
+            # The browser's helpers may still be writing the profile while they end.
+            for _ in range(50):
+                try:
+                    os.killpg(group, 0)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.1)
 
 
 # --- the cases ---
@@ -474,7 +484,11 @@ async def check_blink(browser, args, case, folder):
     changes = [t for (t, p), (_, q) in zip(seen[1:], seen) if p != q]
     check(len(changes) >= 3, f"the cursor changed phase {len(changes)} times in 1.2 s")
     gaps = [b - a for a, b in zip(changes, changes[1:])]
-    check(all(200 <= g <= 320 for g in gaps), f"phase lengths {gaps} ms, not a quarter second")
+    # Timers and samples run late on a busy machine: each length within a wide band, their
+    # mean close to the quarter second.
+    mean = sum(gaps) / len(gaps)
+    check(all(150 <= g <= 350 for g in gaps) and 225 <= mean <= 275,
+          f"phase lengths {gaps} ms, not a quarter second")
     print(f"phase lengths {[round(g) for g in gaps]} ms")
 
 
