@@ -8,7 +8,8 @@ errors and warnings. Other rows check the blinking, the layout at two screen siz
 bell before the first key.
 
 Each row of CASES is one ctest test (--case NAME); --list prints the names. --screenshot FILE
-writes a picture of the page after a notch design, for the README.
+writes a picture of the page at 1920 x 1080 as it shows the case's first graphics screen
+(the README's is the notch case's).
 """
 
 import argparse
@@ -413,6 +414,9 @@ async def compare_keys(browser, args, case, folder):
         check(status["bellsRung"] == bells,
               f"{what}: {status['bellsRung']} bells rung, the headless run {bells}")
         compared += 1
+        if args.screenshot and not snapshot.text_screen:
+            await screenshot(browser, args.screenshot)
+            args.screenshot = None
 
     await compare(status, "the first screen")
     keys = browser_keys(case.script)
@@ -436,17 +440,18 @@ async def compare_keys(browser, args, case, folder):
     check(ended[1] and ended[2], f"no focused way to start again: {ended}")
     if exit_status == 255:
         check(status["end"]["errorLine"] in ended[0], f"the error line is not shown: {ended[0]}")
-    if args.screenshot:
-        await screenshot(browser, args.screenshot)
     return status
 
 
 async def screenshot(browser, path):
-    """The page at 1920 x 1080 with the results of the design just typed, before its end."""
+    """The page at 1920 x 1080 as it shows the first graphics screen of the design."""
     await browser.send("Emulation.setDeviceMetricsOverride", width=1920, height=1080,
                        deviceScaleFactor=1, mobile=False)
+    await asyncio.sleep(0.2)  # the page fits the screen to its new size
     shot = await browser.send("Page.captureScreenshot", format="png")
     pathlib.Path(path).write_bytes(base64.b64decode(shot["data"]))
+    await browser.send("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+                       deviceScaleFactor=1, mobile=False)
 
 
 async def check_blink(browser, args, case, folder):
