@@ -26,6 +26,7 @@ ALLOWED = {
 LIBRARY_HEADERS = [
     (re.compile(r"^(n?curses|term|chafa|glib)"), "platform/terminal"),
     (re.compile(r"^SDL"), "platform/window"),
+    (re.compile(r"^emscripten"), "platform/web"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -6,10 +6,10 @@
 // Usage: make_tables FOLDER
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,7 +62,8 @@ std::vector<double> seriesValues(std::span<const std::string_view> series) {
 bool writeTable(const std::filesystem::path& path, const std::vector<double>& values) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (double value : values) {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which not every library has yet
     std::array<char, 8> bytes{};
     for (char& byte : bytes) {
       byte = static_cast<char>(bits & 0xFF);

@@ -24,6 +24,11 @@ cmake --preset clang >/dev/null
 cmake --build --preset clang
 ctest --preset clang
 
+echo "== web page (emscripten; headless Chromium against the headless pictures of the ci build)"
+cmake --preset web >/dev/null
+cmake --build --preset web
+ctest --preset web
+
 echo "== build and test (address and undefined-behaviour sanitizers)"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize

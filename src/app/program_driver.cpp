@@ -51,7 +51,7 @@ void runUntilEnd(Session& session) {
   } catch (const ConsoleError& error) {
     session.console.errorStop(error.number, error.where);
   } catch (const std::bad_alloc&) {
-    session.console.errorStop(7, std::source_location::current());
+    session.console.errorStop(7, SourceLocation::current());
   }
 }
 

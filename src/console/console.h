@@ -2,25 +2,25 @@
 // the line editor, the bell, the display modes, the graphics operations and the error stop.
 // It works on a ScreenModel and talks to the outside only through a Platform.
 //
-// Operations that can fail take the place of their caller (std::source_location) so that
+// Operations that can fail take the place of their caller (SourceLocation) so that
 // the error stop can name it.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/platform.h"
 #include "console/screen_model.h"
+#include "console/source_location.h"
 #include "console/text.h"
 
 namespace tolvanek {
 
-using Where = std::source_location;
+using Where = SourceLocation;
 
 // The error stop's message line for error `number` raised at `where`.
-std::string errorLineOf(int number, const std::source_location& where);
+std::string errorLineOf(int number, const SourceLocation& where);
 
 class Console {
  public:

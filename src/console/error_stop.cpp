@@ -44,7 +44,7 @@ std::string_view messageOf(int number) {
 }
 
 // The place of a call as segment:offset: a hash of the source file's name and the line.
-std::string addressOf(const std::source_location& where) {
+std::string addressOf(const SourceLocation& where) {
   std::string_view file = where.file_name();
   if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
@@ -60,7 +60,7 @@ std::string addressOf(const std::source_location& where) {
 
 }  // namespace
 
-std::string errorLineOf(int number, const std::source_location& where) {
+std::string errorLineOf(int number, const SourceLocation& where) {
   return std::string(messageOf(number)) + " in " + "module " + "TOLVANEK" + " at address " +
          addressOf(where);
 }

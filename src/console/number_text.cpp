@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/program_end.h"
@@ -140,15 +141,28 @@ void readExponent(DecimalCursor& cursor, DecimalParts& parts) {
   parts.power += negative ? -exponent : exponent;
 }
 
+// The double nearest to `number` (digits, "e", a power of ten); false when it lies beyond
+// every finite double or rounds to 0. Libraries without the floating-point from_chars (the
+// WebAssembly one) round through strtod, which rounds correctly there too and, like
+// from_chars, keeps the values below the smallest normal double.
+bool nearestDouble(const std::string& number, double& value) {
+#if defined(__cpp_lib_to_chars)
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  return result.ec != std::errc::result_out_of_range;
+#else
+  value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) && value != 0;
+#endif
+}
+
 // digits times 10^power, rounded to the nearest double by the standard library. A value that
 // rounds to infinity is error 6; one too small for any double becomes 0.
-double decimalValue(const DecimalParts& parts, std::source_location where) {
+double decimalValue(const DecimalParts& parts, SourceLocation where) {
   if (parts.digits.empty()) return 0;
   const long long power = std::clamp(parts.power, -kPowerClamp, kPowerClamp);
   const std::string number = parts.digits + "e" + std::to_string(power);
   double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (!nearestDouble(number, value)) {
     const long long leadingPower = static_cast<long long>(parts.digits.size()) - 1 + power;
     if (leadingPower > 0) raiseError(kOverflow, where);
     return 0;
@@ -174,7 +188,7 @@ bool fitsCurrency(const DecimalParts& parts) {
   return count <= limit;
 }
 
-ReadNumber readDecimal(const Text& text, std::size_t start, std::source_location where) {
+ReadNumber readDecimal(const Text& text, std::size_t start, SourceLocation where) {
   DecimalCursor cursor{text, start};
   DecimalParts parts;
   const char sign = cursor.peek();
@@ -206,7 +220,7 @@ int baseDigit(char c, int base) {
 
 // A whole number after "&": &H hexadecimal, &O or & octal. Up to FFFF it is a 16-bit
 // two's-complement number, above that a 32-bit one; more than 32 bits is error 6.
-ReadNumber readOtherBase(const Text& text, std::size_t start, std::source_location where) {
+ReadNumber readOtherBase(const Text& text, std::size_t start, SourceLocation where) {
   std::size_t index = start + 1;  // behind the "&"
   int base = 8;
   const char prefix = index < text.size() ? upperLetter(text[index]) : '\0';
@@ -238,7 +252,7 @@ bool isWholeWithin(const ReadNumber& number, double low, double high) {
 
 // The type suffix: "#" and "!" are accepted as they stand; "%", "&" and "@" demand a number
 // of their type, else error 13. Any other character is ignored with the rest of the text.
-void checkTypeSuffix(const Text& text, const ReadNumber& number, std::source_location where) {
+void checkTypeSuffix(const Text& text, const ReadNumber& number, SourceLocation where) {
   if (number.end >= text.size()) return;
   bool fits = true;
   switch (text[number.end]) {
@@ -325,7 +339,7 @@ Text numberBody(double magnitude) {
 
 }  // namespace
 
-double numericValue(const Text& text, std::source_location where) {
+double numericValue(const Text& text, SourceLocation where) {
   std::size_t start = 0;
   while (start < text.size() && isLeadingBlank(text[start])) ++start;
   const ReadNumber number = start < text.size() && text[start] == '&'

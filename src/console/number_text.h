@@ -2,16 +2,15 @@
 // printing a single in the program's seven-digit number format.
 #pragma once
 
-#include <source_location>
-
 #include "console/console.h"
+#include "console/source_location.h"
 #include "console/text.h"
 
 namespace tolvanek {
 
 // The double value of the number at the start of `text`, 0 when there is none. Error 6 for a
 // value beyond the double range, error 13 for a type suffix the number does not fit.
-double numericValue(const Text& text, std::source_location where = std::source_location::current());
+double numericValue(const Text& text, SourceLocation where = SourceLocation::current());
 
 // The number text of a single: sign character, digits, one blank (for example " 4.7 ").
 Text numberText(float value);

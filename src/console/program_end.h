@@ -2,8 +2,9 @@
 // that every front end gets the chance to restore the terminal or close its window.
 #pragma once
 
-#include <source_location>
 #include <string>
+
+#include "console/source_location.h"
 
 namespace tolvanek {
 
@@ -11,11 +12,10 @@ namespace tolvanek {
 // stop, which shows the message of `number` and the place of the failing call.
 struct ConsoleError {
   int number;
-  std::source_location where;
+  SourceLocation where;
 };
 
-[[noreturn]] inline void raiseError(int number,
-                                    std::source_location where = std::source_location::current()) {
+[[noreturn]] inline void raiseError(int number, SourceLocation where = SourceLocation::current()) {
   throw ConsoleError{number, where};
 }
 

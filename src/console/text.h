@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "console/source_location.h"
 
 namespace tolvanek {
 
@@ -15,13 +16,11 @@ inline std::uint8_t codeAt(const Text& text, std::size_t index) {
 }
 
 // n copies of one character; a negative count is error 5.
-Text repeatChar(int count, std::uint8_t code,
-                std::source_location where = std::source_location::current());
+Text repeatChar(int count, std::uint8_t code, SourceLocation where = SourceLocation::current());
 // Letters a-z become A-Z; every other code is copied unchanged.
 Text upperCase(const Text& text);
 // The first n characters, or the whole text when it is shorter; a negative n is error 5.
-Text leftPart(const Text& text, int count,
-              std::source_location where = std::source_location::current());
+Text leftPart(const Text& text, int count, SourceLocation where = SourceLocation::current());
 
 }  // namespace tolvanek
 

@@ -3,7 +3,7 @@
 
 namespace tolvanek {
 
-Text repeatChar(int count, std::uint8_t code, std::source_location where) {
+Text repeatChar(int count, std::uint8_t code, SourceLocation where) {
   if (count < 0) raiseError(5, where);
   return Text(static_cast<std::size_t>(count), static_cast<char>(code));
 }
@@ -16,7 +16,7 @@ Text upperCase(const Text& text) {
   return result;
 }
 
-Text leftPart(const Text& text, int count, std::source_location where) {
+Text leftPart(const Text& text, int count, SourceLocation where) {
   if (count < 0) raiseError(5, where);
   return text.substr(0, static_cast<std::size_t>(count));
 }

@@ -4,9 +4,9 @@
 #include "design/resistor_tables.h"
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "console/program_end.h"
 #include "console/single_precision.h"
@@ -93,8 +93,7 @@ std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text
   return path;
 }
 
-TableFile::TableFile(FileSystem& files, const std::filesystem::path& path,
-                     std::source_location where) {
+TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, SourceLocation where) {
   try {
     file_ = files.openForReading(path);
   } catch (const FileFault& fault) {
@@ -102,7 +101,7 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path,
   }
 }
 
-std::optional<double> readTableRecord(TableFile& file, long record, std::source_location where) {
+std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
   if (record < 1) raiseError(63, where);
   std::array<unsigned char, kRecordLength> bytes{};
   const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
@@ -119,7 +118,9 @@ std::optional<double> readTableRecord(TableFile& file, long record, std::source_
   }
   std::uint64_t bits = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
-  return std::bit_cast<double>(bits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  return value;
 }
 
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
@@ -151,7 +152,7 @@ void lookupStandardResistors(Session& session, ResistorTable table,
   bool foundAll = true;
   {
     TableFile file(session.files, hostPathOf(session.driveC, dosPathOf(table)),
-                   std::source_location::current());
+                   SourceLocation::current());
     for (const ResistorPair& pair : pairs) {
       const std::optional<float> value = nearestStandardValue(file, session.state.*pair.target);
       if (!value) {

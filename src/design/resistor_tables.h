@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <source_location>
 
+#include "console/source_location.h"
 #include "console/text.h"
 #include "program/file_system.h"
 #include "program/session.h"
@@ -31,7 +31,7 @@ class TableFile {
   // Opens the file, or raises the error of the failure at `where`: 76 for a missing folder,
   // 53 for a missing file, 70 without permission, 57 for an I/O error, 67 with too many
   // files open, 75 for any other failure (a folder in place of the file, for one).
-  TableFile(FileSystem& files, const std::filesystem::path& path, std::source_location where);
+  TableFile(FileSystem& files, const std::filesystem::path& path, SourceLocation where);
 
   ReadableFile& file() { return *file_; }
 
@@ -42,7 +42,7 @@ class TableFile {
 // The value of record `record` (from 1), or nothing when the file ends before that record is
 // complete: an incomplete last record is not a value. Error 63 for a record number below 1.
 std::optional<double> readTableRecord(TableFile& file, long record,
-                                      std::source_location where = std::source_location::current());
+                                      SourceLocation where = SourceLocation::current());
 
 // The standard value nearest to `target`, the lower one on a tie; nothing when the table has
 // no value above the target.

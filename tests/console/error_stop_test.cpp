@@ -28,15 +28,15 @@ TEST(ErrorStopTest, MessagesOfEveryErrorNumber) {
   const std::regex form(R"((.+) in module TOLVANEK at address [0-9A-F]{4}:[0-9A-F]{4})");
   for (const auto& [number, message] : cases) {
     std::smatch match;
-    const std::string line = errorLineOf(number, std::source_location::current());
+    const std::string line = errorLineOf(number, SourceLocation::current());
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;
     EXPECT_EQ(match[1], message);
   }
 }
 
 TEST(ErrorStopTest, DifferentPlacesGiveDifferentAddresses) {
-  const auto first = std::source_location::current();
-  const auto second = std::source_location::current();
+  const auto first = SourceLocation::current();
+  const auto second = SourceLocation::current();
   EXPECT_NE(errorLineOf(5, first), errorLineOf(5, second));
   EXPECT_EQ(errorLineOf(5, first), errorLineOf(5, first));
 }
@@ -47,7 +47,7 @@ TEST(ErrorStopTest, ShowsTheMessageWaitsForAKeyAndEndsWithStatus255) {
   console.moveCursor(5, 30);
   console.putText("entry");
   try {
-    console.errorStop(76, std::source_location::current());
+    console.errorStop(76, SourceLocation::current());
     FAIL() << "errorStop returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 255);
@@ -67,7 +67,7 @@ TEST(ErrorStopTest, RedirectedPrintsOnlyTheMessageLine) {
   platform.isRedirected = true;
   Console console(platform);
   console.moveCursor(5, 1);
-  EXPECT_THROW(console.errorStop(13, std::source_location::current()), ProgramEnd);
+  EXPECT_THROW(console.errorStop(13, SourceLocation::current()), ProgramEnd);
   EXPECT_TRUE(rowText(console.screen(), 6).starts_with("Type mismatch in module TOLVANEK"));
   EXPECT_EQ(rowText(console.screen(), 8), "");
   EXPECT_EQ(platform.errorKeyWaits, 0);

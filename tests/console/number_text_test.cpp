@@ -155,7 +155,7 @@ TEST(NumericValueTest, StopsWithOverflowOrTypeMismatch) {
 }
 
 TEST(NumericValueTest, TheErrorNamesThePlaceOfTheCall) {
-  const auto here = std::source_location::current();
+  const auto here = SourceLocation::current();
   try {
     numericValue("1E400");  // on the line after `here`
     FAIL() << "no error";

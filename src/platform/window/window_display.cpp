@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window/window_picture.h"
+#include "platform/screen_frame.h"
 
 namespace tolvanek {
 namespace {

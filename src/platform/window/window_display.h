@@ -6,8 +6,8 @@
 
 #include <array>
 
+#include "platform/screen_frame.h"
 #include "platform/screen_image.h"
-#include "platform/window/window_picture.h"
 
 namespace tolvanek {
 

@@ -9,7 +9,7 @@
 
 #include "console/platform.h"
 #include "platform/front_end_options.h"
-#include "platform/window/window_picture.h"
+#include "platform/screen_frame.h"
 
 namespace tolvanek {
 

@@ -1,4 +1,4 @@
-#include "platform/window/window_picture.h"
+#include "platform/screen_frame.h"
 
 #include <algorithm>
 #include <cstring>

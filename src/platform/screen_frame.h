@@ -1,5 +1,5 @@
-// The picture the window shows: either screen in one 640 x 480 frame of colour numbers with
-// the entry cursor drawn over it, and where that frame lands in a window of any size.
+// The picture a front end shows: either screen in one 640 x 480 frame of colour numbers with
+// the entry cursor drawn over it, and where that frame lands in a window or page of any size.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// The window's frame: the text screen between its black rows, the cursor, the blink phase and
-// the whole-number placement of the frame in a window of any size.
+// The shown frame: the text screen between its black rows, the cursor, the blink phase and
+// the whole-number placement of the frame in a window or page of any size.
 
-#include "platform/window/window_picture.h"
+#include "platform/screen_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,173 @@
+// The page around the program: the canvas and its whole-number scale, the blinking, the keys,
+// the bell and the end of the program. The program calls Module.tolvanekPage; the page calls
+// the program's webKeyPressed for every key press.
+//
+// window.tolvanek tells how the page stands, for tests and the curious: `state` ("starting",
+// "running", "waiting", "ended"), `reason` of the last screen (0 entry start, 1 entry key,
+// 2 error stop's key, -1 final screen), `waits` (screens shown), `keysTaken`, `bellsRung`,
+// `bellsSounded`, `firstFrameMs` (time from navigation to the first frame) and `end`
+// ({status, errorLine, note}) once the program has ended.
+
+(function () {
+  'use strict';
+
+  const kWidth = 640;
+  const kHeight = 480;
+  // Blinking characters and the cursor: a quarter second on, a quarter second off.
+  const kBlinkHalfPeriod = 250;
+  // The bell: a short square-wave tone, as a PC speaker gives it.
+  const kBellFrequency = 800;
+  const kBellSeconds = 0.25;
+  const kBellLevel = 0.15;
+
+  const status = {
+    state: 'starting', reason: null, waits: 0, keysTaken: 0,
+    bellsRung: 0, bellsSounded: 0, firstFrameMs: null, end: null,
+  };
+  window.tolvanek = status;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const message = document.getElementById('message');
+  const again = document.getElementById('again');
+  const stillMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+
+  // --- the picture: 640 x 480 canvas pixels, scaled by whole device pixels ---
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const area = canvas.parentElement;
+    const scale = Math.max(1, Math.floor(Math.min(area.clientWidth * ratio / kWidth,
+                                                  area.clientHeight * ratio / kHeight)));
+    canvas.style.width = (kWidth * scale / ratio) + 'px';
+    canvas.style.height = (kHeight * scale / ratio) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  let frameOn = null;   // ImageData with blinking characters and cursor shown
+  let frameOff = null;  // the other phase, or null when nothing blinks
+  let blinkStart = 0;
+  let blinkTimer = 0;
+  let drawnOn = true;
+
+  function draw(on) {
+    drawnOn = on;
+    context.putImageData(on || !frameOff ? frameOn : frameOff, 0, 0);
+  }
+
+  // Each new screen starts in the shown phase, so a typed character and the cursor appear at
+  // once; then the phases follow every quarter second.
+  function blink() {
+    clearTimeout(blinkTimer);
+    if (!frameOff || stillMotion.matches) return;
+    const elapsed = performance.now() - blinkStart;
+    const on = Math.floor(elapsed / kBlinkHalfPeriod) % 2 === 0;
+    if (on !== drawnOn) draw(on);
+    blinkTimer = setTimeout(blink, kBlinkHalfPeriod - elapsed % kBlinkHalfPeriod);
+  }
+  stillMotion.addEventListener('change', () => { draw(true); blink(); });
+
+  function imageOf(rgba) {
+    return new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                         kWidth, kHeight);
+  }
+
+  // --- keys ---
+
+  let wakeProgram = null;
+  let audio = null;
+
+  function modifiersOf(event) {
+    return (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (status.state === 'ended' || status.state === 'starting' || event.isComposing) return;
+    unlockAudio();
+    if (!Module.ccall('webKeyPressed', 'number', ['string', 'number'],
+                      [event.key, modifiersOf(event)])) {
+      return;
+    }
+    event.preventDefault();
+    ++status.keysTaken;
+    if (wakeProgram) {
+      const wake = wakeProgram;
+      wakeProgram = null;
+      status.state = 'running';
+      wake();
+    }
+  });
+
+  // --- the bell: silent until the page has had a key, as browsers ask ---
+
+  function unlockAudio() {
+    if (audio || typeof AudioContext === 'undefined') return;
+    audio = new AudioContext();
+    audio.playsUntil = 0;
+  }
+
+  function ring() {
+    ++status.bellsRung;
+    if (!audio) return;
+    if (audio.state === 'suspended') audio.resume();
+    const start = Math.max(audio.currentTime, audio.playsUntil);
+    const tone = audio.createOscillator();
+    const level = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.value = kBellFrequency;
+    level.gain.value = kBellLevel;
+    tone.connect(level).connect(audio.destination);
+    tone.start(start);
+    tone.stop(start + kBellSeconds);
+    audio.playsUntil = start + kBellSeconds;
+    ++status.bellsSounded;
+  }
+
+  // --- what the program calls ---
+
+  Module.tolvanekPage = {
+    show(on, off, reason) {
+      frameOn = imageOf(on);
+      frameOff = off ? imageOf(off) : null;
+      blinkStart = performance.now();
+      draw(true);
+      blink();
+      if (status.firstFrameMs === null) {
+        status.firstFrameMs = performance.now();
+        message.textContent = 'Type on the keyboard; Enter ends an entry.';
+        canvas.focus();
+      }
+      status.reason = reason;
+      ++status.waits;
+    },
+    waitForKey() {
+      status.state = 'waiting';
+      return new Promise((resolve) => { wakeProgram = resolve; });
+    },
+    ring,
+    finish(exitStatus, errorLine, note) {
+      clearTimeout(blinkTimer);
+      draw(true);
+      status.state = 'ended';
+      status.end = { status: exitStatus, errorLine, note };
+      const told = [errorLine, note].filter((line) => line).join(' ');
+      message.textContent = 'The program has ended' + (told ? ': ' + told : '.');
+      message.dataset.kind = errorLine ? 'error' : '';
+      again.hidden = false;
+      again.focus();
+    },
+  };
+
+  // Starting again is loading the page again: the program starts from its title screen.
+  again.addEventListener('click', () => window.location.reload());
+
+  Module.onAbort = (what) => {
+    status.state = 'ended';
+    message.textContent = 'The program stopped: ' + what;
+    message.dataset.kind = 'error';
+    again.hidden = false;
+  };
+  Module.print = (text) => console.log(text);
+  Module.printErr = (text) => console.warn(text);
+})();

@@ -1,0 +1,585 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, driven through its DevTools protocol: keys typed as key
+events, and at every wait for a key that the headless front end dumps (an entry start, the
+error stop's key, the final screen) the canvas read back must equal, pixel for pixel, the
+headless picture of the same keys (NNNN.png, in the 640 x 480 frame, with the entry cursor),
+and the bells rung since the last one must be the dump's. The page's console must stay free of
+errors and warnings. Other rows check the blinking, the layout at two screen sizes and the
+bell before the first key.
+
+Each row of CASES is one ctest test (--case NAME); --list prints the names. --screenshot FILE
+writes a picture of the page at 1920 x 1080 as it shows the case's first graphics screen
+(the README's is the notch case's).
+"""
+
+import argparse
+import asyncio
+import base64
+import dataclasses
+import json
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import zlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+GOLDEN = HERE.parent / "data" / "golden"
+WIDTH, HEIGHT = 640, 480
+TEXT_TOP = 40  # the text screen's 400 rows stand centred in the 480
+WAIT_SECONDS = 20.0
+
+
+@dataclasses.dataclass
+class Case:
+    kind: str = "keys"  # keys, blink, layout, bell
+    script: str = ""  # key script: characters, "\n" for Enter, <Name> keys, "<<" for "<"
+    sizes: tuple = ()  # layout: (width, height, expected whole-number scale)
+
+
+def golden(name):
+    return (GOLDEN / f"{name}.keys").read_text(encoding="utf-8")
+
+
+CASES = {
+    # A design of each kind, the keys the golden pictures were made with.
+    "low_pass": Case(script=golden("low-pass-1000-hz-tolerance-5")),
+    "high_pass": Case(script=golden("high-pass-15-khz-tolerance-10")),
+    "band_pass": Case(script=golden("band-pass-50-hz-to-5-khz-tolerance-1")),
+    "notch": Case(script=golden("notch-60-hz-tolerance-5")),
+    # Editing keys, Ctrl combinations, a character code page 437 lacks (the bell) and one it
+    # has (e acute), an invalid selection and its notice.
+    "editing_keys": Case(script="\n9\u20ac\u00e9<Esc>7<Ctrl+A><Backspace><Left>x<Home><Del>\n"
+                                "\n2<Ctrl+Left>1<End>x<Backspace>\n1000<Ctrl+Home>\n5\n\n5\n"),
+    # The error stop: an overflowing entry, its message and key wait, exit status 255.
+    "error_stop": Case(script="\n1e999\nz"),
+    # Ctrl+C in an entry under way (insert mode on), then the stop's key.
+    "break": Case(script="\n123<Home><Ins>9<Ctrl+C>x"),
+    # The cursor blinks at the window's rate, both phases equal to the headless picture.
+    "blink": Case(kind="blink", script="\n"),
+    # The page at 1280 x 800 and 1920 x 1080: no scrolling, the screen whole and scaled.
+    "layout": Case(kind="layout", sizes=((1280, 800, 1), (1920, 1080, 2))),
+    # A bell before any key is silent; after a key it sounds.
+    "bell": Case(kind="bell", script="\n6\n"),
+}
+
+NAMED = {
+    "Enter": ("Enter", 0), "Esc": ("Escape", 0), "Tab": ("Tab", 0),
+    "Backspace": ("Backspace", 0), "Del": ("Delete", 0), "Ins": ("Insert", 0),
+    "Left": ("ArrowLeft", 0), "Right": ("ArrowRight", 0), "Up": ("ArrowUp", 0),
+    "Down": ("ArrowDown", 0), "Home": ("Home", 0), "End": ("End", 0),
+    "PgUp": ("PageUp", 0), "PgDn": ("PageDown", 0), "Ctrl+Left": ("ArrowLeft", 2),
+    "Ctrl+Right": ("ArrowRight", 2), "Ctrl+Home": ("Home", 2), "Ctrl+End": ("End", 2),
+    "Ctrl+Break": ("Pause", 2),
+}
+CTRL = 2  # the protocol's modifier bit for Ctrl
+
+
+def browser_keys(script):
+    """The script's key presses as (key, modifiers) of the browser's key events."""
+    keys, i = [], 0
+    while i < len(script):
+        c = script[i]
+        if script.startswith("<<", i):
+            keys.append(("<", 0))
+            i += 2
+        elif c == "<":
+            end = script.index(">", i)
+            name = script[i + 1:end]
+            if name in NAMED:
+                keys.append(NAMED[name])
+            elif name.startswith("Ctrl+") and len(name) == 6:
+                keys.append((name[5].lower(), CTRL))
+            else:
+                raise ValueError(f"no browser key for <{name}>")
+            i = end + 1
+        else:
+            keys.append(("Enter", 0) if c == "\n" else (c, 0))
+            i += 1
+    return keys
+
+
+def lacks_code(key, modifiers):
+    """True for a typed character that code page 437 has no code for."""
+    if len(key) != 1 or modifiers & CTRL:
+        return False
+    try:
+        key.encode("cp437")
+        return False
+    except UnicodeEncodeError:
+        return True
+
+
+# --- the headless pictures ---
+
+def read_png(path):
+    """Width, height, palette and colour numbers of the dumps' 4-bit palette PNG."""
+    data = path.read_bytes()
+    pos, chunks = 8, {}
+    idat = b""
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks[kind] = body
+        pos += 12 + length
+    width = int.from_bytes(chunks[b"IHDR"][0:4], "big")
+    height = int.from_bytes(chunks[b"IHDR"][4:8], "big")
+    assert chunks[b"IHDR"][8:10] == bytes([4, 3]), "4-bit palette expected"
+    plte = chunks[b"PLTE"]
+    palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
+    raw = zlib.decompress(idat)
+    stride = (width + 1) // 2
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 1] if x else 0
+            up = previous[x]
+            corner = previous[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[x] = (line[x] + best) & 0xFF
+        previous = line
+        row = bytearray()
+        for byte in line:
+            row += bytes([byte >> 4, byte & 0x0F])
+        rows.append(row[:width])
+    return width, height, palette, rows
+
+
+@dataclasses.dataclass
+class Snapshot:
+    png: pathlib.Path
+    text_screen: bool
+    row: int
+    column: int
+    bells: int
+    attributes: list
+
+
+def run_headless(binary, drive_c, script, folder):
+    keys = folder / "keys.txt"
+    keys.write_text(script, encoding="utf-8")
+    dump = folder / "dump"
+    subprocess.run([binary, "--headless", "--keys", str(keys), "--dump", str(dump),
+                    "--drive-c", drive_c], check=False, capture_output=True, timeout=60)
+    snapshots, status = [], None
+    lines = (dump / "snapshots.tsv").read_text().splitlines()[1:]
+    for line in lines:
+        fields = line.split("\t")
+        if fields[0] == "exit":
+            status = int(fields[1])
+            continue
+        name = f"{int(fields[0]):04d}"
+        attr = dump / f"{name}.attr"
+        snapshots.append(Snapshot(dump / f"{name}.png", fields[1] == "text", int(fields[2]),
+                                  int(fields[3]), int(fields[4]),
+                                  attr.read_text().splitlines() if attr.exists() else []))
+    return snapshots, status
+
+
+def expected_frame(snapshot, cursor):
+    """The canvas's RGBA bytes for a snapshot: its picture in the 640 x 480 frame, and the
+    underline cursor of an entry start (the foreground colour of its cell on the text screen,
+    the inverted pixels on the graphics screen)."""
+    width, height, palette, rows = read_png(snapshot.png)
+    top = TEXT_TOP if snapshot.text_screen else 0
+    frame = [bytearray(WIDTH) for _ in range(HEIGHT)]
+    for y in range(height):
+        frame[top + y][:] = rows[y]
+    if cursor:
+        column = min(snapshot.column, 80)
+        cell_top = top + (snapshot.row - 1) * 16
+        left = (column - 1) * 8
+        for y in (cell_top + 13, cell_top + 14):
+            for x in range(left, left + 8):
+                if snapshot.text_screen:
+                    attribute = snapshot.attributes[snapshot.row - 1][(column - 1) * 2:column * 2]
+                    frame[y][x] = int(attribute, 16) & 0x0F
+                else:
+                    frame[y][x] ^= 0x0F
+    rgba = bytearray()
+    for line in frame:
+        for colour in line:
+            rgba += bytes(palette[colour]) + b"\xff"
+    return bytes(rgba)
+
+
+def differences(actual, expected):
+    if len(actual) != len(expected):
+        return f"sizes differ: {len(actual)} and {len(expected)} bytes"
+    wrong = [i // 4 for i in range(0, len(actual), 4) if actual[i:i + 4] != expected[i:i + 4]]
+    if not wrong:
+        return ""
+    first = wrong[0]
+    return (f"{len(wrong)} pixels differ, the first at x {first % WIDTH}, y {first // WIDTH}: "
+            f"{tuple(actual[first * 4:first * 4 + 4])} instead of "
+            f"{tuple(expected[first * 4:first * 4 + 4])}")
+
+
+# --- the browser ---
+
+class Browser:
+    """One headless Chromium with a profile of its own, and its one page over the DevTools
+    protocol. The port is the one the browser chose, read from its profile folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.messages = []  # errors and warnings of the page's console
+        self.next_id = 0
+        self.pending = {}
+
+    async def start(self):
+        profile = self.folder / "profile"
+        self.process = subprocess.Popen(
+            [shutil.which("chromium") or "/usr/bin/chromium", "--headless", "--no-sandbox",
+             "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--mute-audio", f"--user-data-dir={profile}", "--remote-debugging-port=0",
+             "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)  # its own process group, ended whole by close()
+        port_file = profile / "DevToolsActivePort"
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not port_file.exists() or not port_file.read_text().strip():
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError("chromium did not start")
+            await asyncio.sleep(0.05)
+        port = port_file.read_text().split()[0]
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as answer:
+            pages = [t for t in json.load(answer) if t["type"] == "page"]
+        import websockets  # Debian's python3-websockets; not needed to list the cases
+
+        self.socket = await websockets.connect(pages[0]["webSocketDebuggerUrl"],
+                                               max_size=None, ping_interval=None)
+        self.reader = asyncio.create_task(self.read())
+        await self.send("Runtime.enable")
+        await self.send("Log.enable")
+        await self.send("Page.enable")
+
+    async def read(self):
+        async for text in self.socket:
+            message = json.loads(text)
+            if "id" in message:
+                self.pending.pop(message["id"]).set_result(message)
+            elif message["method"] == "Runtime.consoleAPICalled":
+                if message["params"]["type"] in ("error", "warning", "assert"):
+                    args = message["params"]["args"]
+                    self.messages.append(" ".join(str(a.get("value", a.get("description")))
+                                                  for a in args))
+            elif message["method"] == "Runtime.exceptionThrown":
+                self.messages.append(message["params"]["exceptionDetails"].get("text", "?") +
+                                     " " + str(message["params"]["exceptionDetails"]
+                                               .get("exception", {}).get("description")))
+            elif message["method"] == "Log.entryAdded":
+                entry = message["params"]["entry"]
+                if entry["level"] in ("error", "warning"):
+                    self.messages.append(entry["text"])
+
+    async def send(self, method, **params):
+        self.next_id += 1
+        future = asyncio.get_running_loop().create_future()
+        self.pending[self.next_id] = future
+        await self.socket.send(json.dumps({"id": self.next_id, "method": method,
+                                           "params": params}))
+        answer = await asyncio.wait_for(future, WAIT_SECONDS)
+        if "error" in answer:
+            raise RuntimeError(f"{method}: {answer['error']}")
+        return answer["result"]
+
+    async def evaluate(self, expression):
+        result = await self.send("Runtime.evaluate", expression=expression, awaitPromise=True,
+                                 returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    async def open(self, page, still=True, size=(1280, 800)):
+        await self.send("Emulation.setDeviceMetricsOverride", width=size[0], height=size[1],
+                        deviceScaleFactor=1, mobile=False)
+        if still:  # no blinking: every read of the canvas shows the phase with the cursor
+            await self.send("Emulation.setEmulatedMedia",
+                            features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        await self.send("Page.navigate", url=page.as_uri())
+        status = await self.idle()
+        # The canvas's pixels, copied one to one into a canvas made for reading back.
+        await self.evaluate("""window.readScreen = () => {
+            const screen = document.getElementById('screen');
+            const copy = new OffscreenCanvas(screen.width, screen.height)
+                             .getContext('2d', {willReadFrequently: true});
+            copy.drawImage(screen, 0, 0);
+            return copy.getImageData(0, 0, screen.width, screen.height).data;
+          }""")
+        return status
+
+    async def idle(self, keys_taken=None):
+        """The page's status once the program waits for a key (having taken `keys_taken`
+        keys) or has ended."""
+        condition = "(s.state === 'waiting' || s.state === 'ended')"
+        if keys_taken is not None:
+            condition = f"({condition} && s.keysTaken === {keys_taken} || s.state === 'ended')"
+        return json.loads(await self.evaluate(f"""new Promise((resolve, reject) => {{
+            const end = Date.now() + {int(WAIT_SECONDS * 1000)};
+            const look = () => {{
+              const s = window.tolvanek;
+              if (s && {condition}) return resolve(JSON.stringify(s));
+              if (Date.now() > end) return reject(new Error('no key wait: ' + JSON.stringify(s)));
+              setTimeout(look, 5);
+            }};
+            look();
+          }})"""))
+
+    async def press(self, key, modifiers):
+        event = {"key": key, "modifiers": modifiers}
+        if len(key) == 1 and not modifiers & CTRL:
+            event["text"] = key
+        await self.send("Input.dispatchKeyEvent", type="keyDown", **event)
+        await self.send("Input.dispatchKeyEvent", type="keyUp", key=key, modifiers=modifiers)
+
+    async def canvas(self):
+        encoded = await self.evaluate("""(() => {
+            const data = readScreen();
+            let text = '';
+            for (let i = 0; i < data.length; i += 0x8000) {
+              text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+            }
+            return btoa(text);
+          })()""")
+        return base64.b64decode(encoded)
+
+    async def close(self):
+        try:
+            await self.socket.close()
+        finally:
+            group = self.process.pid
+            os.killpg(group, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(group, signal.SIGKILL)
+                self.process.wait()
+            # The browser's helpers may still be writing the profile while they end.
+            for _ in range(50):
+                try:
+                    os.killpg(group, 0)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.1)
+
+
+# --- the cases ---
+
+def check(condition, text):
+    if not condition:
+        raise AssertionError(text)
+
+
+async def compare_keys(browser, args, case, folder):
+    """Types the script one key at a time; compares every dumped wait."""
+    snapshots, exit_status = run_headless(args.binary, args.drive_c, case.script, folder)
+    check(snapshots, "the headless run dumped nothing")
+    status = await browser.open(args.page)
+    print(f"first frame {status['firstFrameMs']:.0f} ms after navigation")
+    compared, waits, bells = 0, 0, 0
+
+    async def compare(status, what):
+        nonlocal compared, waits, bells
+        waits = status["waits"]
+        if status["reason"] == 1:
+            return  # the next key of an entry under way: not dumped
+        check(compared < len(snapshots), f"{what}: more screens than the headless run dumped")
+        snapshot = snapshots[compared]
+        bells += snapshot.bells
+        problem = differences(await browser.canvas(),
+                              expected_frame(snapshot, cursor=status["reason"] == 0))
+        check(not problem, f"{what}, snapshot {compared + 1} ({snapshot.png.name}): {problem}")
+        check(status["bellsRung"] == bells,
+              f"{what}: {status['bellsRung']} bells rung, the headless run {bells}")
+        compared += 1
+        if args.screenshot and not snapshot.text_screen:
+            await screenshot(browser, args.screenshot)
+            args.screenshot = None
+
+    await compare(status, "the first screen")
+    keys = browser_keys(case.script)
+    for number, (key, modifiers) in enumerate(keys, 1):
+        check(status["state"] != "ended", f"the program ended before key {number}")
+        await browser.press(key, modifiers)
+        status = await browser.idle(keys_taken=number)
+        check(status["keysTaken"] == number or status["state"] == "ended",
+              f"key {number} ({key!r}) was not taken")
+        screens = 0 if lacks_code(key, modifiers) else 1  # that one only rings the bell
+        check(status["waits"] == waits + screens,
+              f"key {number} ({key!r}): {status['waits'] - waits} screens instead of {screens}")
+        await compare(status, f"after key {number} ({key!r})")
+    check(status["state"] == "ended", "the program still waits after the last key")
+    check(compared == len(snapshots), f"{compared} screens compared of {len(snapshots)}")
+    check(status["end"]["status"] == exit_status,
+          f"exit status {status['end']['status']}, the headless run {exit_status}")
+    ended = await browser.evaluate("""[document.getElementById('message').textContent,
+        !document.getElementById('again').hidden,
+        document.activeElement === document.getElementById('again')]""")
+    check(ended[1] and ended[2], f"no focused way to start again: {ended}")
+    if exit_status == 255:
+        check(status["end"]["errorLine"] in ended[0], f"the error line is not shown: {ended[0]}")
+    return status
+
+
+async def screenshot(browser, path):
+    """The page at 1920 x 1080 as it shows the first graphics screen of the design."""
+    await browser.send("Emulation.setDeviceMetricsOverride", width=1920, height=1080,
+                       deviceScaleFactor=1, mobile=False)
+    await asyncio.sleep(0.2)  # the page fits the screen to its new size
+    shot = await browser.send("Page.captureScreenshot", format="png")
+    pathlib.Path(path).write_bytes(base64.b64decode(shot["data"]))
+    await browser.send("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+                       deviceScaleFactor=1, mobile=False)
+
+
+async def check_blink(browser, args, case, folder):
+    """Samples the canvas every 10 ms for 1.2 s at the menu's entry: both phases, each equal
+    to its picture, and the phase changing every quarter second."""
+    snapshots, _ = run_headless(args.binary, args.drive_c, case.script + "5\n", folder)
+    await browser.open(args.page, still=False)
+    await browser.press("Enter", 0)
+    await browser.idle(keys_taken=1)
+    samples = await browser.evaluate("""new Promise((resolve) => {
+        const samples = [];
+        const start = performance.now();
+        const look = () => {
+          const data = readScreen();
+          let sum = 0;
+          for (let i = 0; i < data.length; i += 4) sum = (sum * 31 + data[i] + data[i + 1] * 7) | 0;
+          samples.push([performance.now() - start, sum]);
+          if (performance.now() - start < 1200) setTimeout(look, 10); else resolve(samples);
+        };
+        look();
+      })""")
+    menu = snapshots[1]
+    on = expected_frame(menu, cursor=True)
+    off = expected_frame(menu, cursor=False)
+
+    def checksum(rgba):
+        total = 0
+        for i in range(0, len(rgba), 4):
+            total = (total * 31 + rgba[i] + rgba[i + 1] * 7) & 0xFFFFFFFF
+        return total - (1 << 32) if total & 0x80000000 else total
+
+    phases = {checksum(on): "on", checksum(off): "off"}
+    seen = [(t, phases.get(s, "other")) for t, s in samples]
+    check(all(p != "other" for _, p in seen), "a sample showed neither phase")
+    changes = [t for (t, p), (_, q) in zip(seen[1:], seen) if p != q]
+    check(len(changes) >= 3, f"the cursor changed phase {len(changes)} times in 1.2 s")
+    gaps = [b - a for a, b in zip(changes, changes[1:])]
+    # Timers and samples run late on a busy machine: each length within a wide band, their
+    # mean close to the quarter second.
+    mean = sum(gaps) / len(gaps)
+    check(all(150 <= g <= 350 for g in gaps) and 225 <= mean <= 275,
+          f"phase lengths {gaps} ms, not a quarter second")
+    print(f"phase lengths {[round(g) for g in gaps]} ms")
+
+
+async def check_layout(browser, args, case, folder):
+    await browser.open(args.page)
+    for width, height, scale in case.sizes:
+        await browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                           deviceScaleFactor=1, mobile=False)
+        page = await browser.evaluate("""new Promise((resolve) => setTimeout(() => {
+            const rect = (e) => { const r = e.getBoundingClientRect();
+                                  return [r.left, r.top, r.right, r.bottom]; };
+            const d = document.documentElement;
+            resolve({scroll: [d.scrollWidth, d.scrollHeight], view: [innerWidth, innerHeight],
+                     canvas: rect(document.getElementById('screen')),
+                     text: rect(document.querySelector('header p')),
+                     readme: document.querySelector('header a').getAttribute('href'),
+                     smoothing: getComputedStyle(document.getElementById('screen'))
+                                  .imageRendering});
+          }, 100))""")
+        where = f"at {width} x {height}"
+        check(page["scroll"][0] <= width and page["scroll"][1] <= height,
+              f"{where} the page scrolls: {page['scroll']}")
+        left, top, right, bottom = page["canvas"]
+        check(left >= 0 and top >= 0 and right <= width and bottom <= height,
+              f"{where} the screen is not whole in view: {page['canvas']}")
+        check((right - left, bottom - top) == (WIDTH * scale, HEIGHT * scale),
+              f"{where} the screen is {right - left} x {bottom - top}, not scale {scale}")
+        check(page["text"][3] <= height and page["text"][1] >= 0, f"{where} the text is cut")
+        check(page["readme"].endswith("README.md"), "no link to the README")
+        check(page["smoothing"] == "pixelated", f"the screen is smoothed: {page['smoothing']}")
+
+
+async def check_bell(browser, args, case, folder):
+    """A ring before the page has had a key is counted and silent; after one it sounds."""
+    await browser.open(args.page)
+    await browser.evaluate("Module.tolvanekPage.ring()")
+    status = await browser.idle()
+    check((status["bellsRung"], status["bellsSounded"]) == (1, 0),
+          f"before any key: {status['bellsRung']} rung, {status['bellsSounded']} sounded")
+    keys = browser_keys(case.script)
+    for number, (key, modifiers) in enumerate(keys, 1):
+        await browser.press(key, modifiers)
+        status = await browser.idle(keys_taken=number)
+    check(status["bellsRung"] >= 2 and status["bellsSounded"] == status["bellsRung"] - 1,
+          f"after the keys: {status['bellsRung']} rung, {status['bellsSounded']} sounded")
+    state = await browser.evaluate("typeof AudioContext")
+    check(state == "function", "no Web Audio in this browser")
+
+
+RUNNERS = {"keys": compare_keys, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+
+
+async def run_case(args, case):
+    with tempfile.TemporaryDirectory(prefix="tolvanek_web_") as scratch:
+        folder = pathlib.Path(scratch)
+        browser = Browser(folder)
+        await browser.start()
+        try:
+            await RUNNERS[case.kind](browser, args, case, folder)
+            await asyncio.sleep(0.1)  # messages still on their way
+            check(not browser.messages, "the page's console: " + " | ".join(browser.messages))
+        finally:
+            await browser.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--case")
+    parser.add_argument("--page", type=pathlib.Path)
+    parser.add_argument("--binary")
+    parser.add_argument("--drive-c")
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    args.page = args.page.resolve()
+    try:
+        asyncio.run(run_case(args, CASES[args.case]))
+    except AssertionError as problem:
+        print(f"FAILED {args.case}: {problem}")
+        return 1
+    print(f"passed {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
