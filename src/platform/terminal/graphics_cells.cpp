@@ -24,6 +24,7 @@ constexpr std::array<char32_t, 16> kLineOf = {U' ', U'─', U'─', U'─', U'�
 // A run of ink pixels this long in a row is a horizontal stroke (the short lines of a ground
 // included); a column of this many, a vertical one. A zigzag's slanted segments make neither.
 constexpr int kStrokeWidth = 2;
+constexpr int kLongStroke = 6;
 constexpr int kStrokeHeight = 6;
 // Ink pixels outside the strokes that a cell of straight lines may still hold (the side of a
 // ring that a wire leaves, a line's end that turns).
@@ -123,6 +124,8 @@ int sidesOf(const ScreenModel& screen, const CellInk& cell, int x0, int y0, bool
 // ink pixels lie on neither.
 struct Strokes {
   int horizontal = 0;
+  int longHorizontal = 0;     // of them, the ones at least kLongStroke pixels long
+  bool matchingPair = false;  // two of them over the same pixels, as capacitor plates are
   int vertical = 0;
   int stray = 0;
 };
@@ -156,7 +159,16 @@ Strokes strokesOf(const CellInk& cell) {
   Strokes strokes;
   for (int y = 0; y < kCellHeight; ++y) {
     strokeRow[y] = longestRun(cell.rows[y]) >= kStrokeWidth;
-    if (strokeRow[y] && (y == 0 || !strokeRow[y - 1])) ++strokes.horizontal;
+    if (strokeRow[y] && (y == 0 || !strokeRow[y - 1])) {
+      for (int above = 0; above + 1 < y; ++above) {
+        if (strokeRow[above] && cell.rows[above] == cell.rows[y]) strokes.matchingPair = true;
+      }
+      ++strokes.horizontal;
+    }
+    const bool longRow = longestRun(cell.rows[y]) >= kLongStroke;
+    if (longRow && (y == 0 || longestRun(cell.rows[y - 1]) < kLongStroke)) {
+      ++strokes.longHorizontal;
+    }
   }
   for (int x = 0; x < kCellWidth; ++x) {
     int height = 0;
@@ -273,7 +285,10 @@ char32_t strokeSymbol(const ScreenModel& screen, const CellInk& cell, const Stro
     if (strokes.horizontal == 0 && (sides == kUp || sides == kDown)) return U' ';
     return U'║';
   }
-  if (strokes.horizontal >= 2 && strokes.vertical <= 1) {
+  // Two lines over the same pixels or over most of the cell: capacitor plates across a
+  // wire, or a ground's lines. The short ends of a ground's lower lines show as one line, so
+  // that a ground narrows from its top line down whichever cells its lines fall in.
+  if ((strokes.longHorizontal >= 2 || strokes.matchingPair) && strokes.vertical <= 1) {
     if ((sides & (kUp | kDown)) == kUp) return U'╧';  // a ground's lines under its wire
     if ((sides & (kUp | kDown)) == kDown) return U'╤';
     return U'═';
@@ -284,16 +299,10 @@ char32_t strokeSymbol(const ScreenModel& screen, const CellInk& cell, const Stro
   return U'·';
 }
 
-// Ink that is neither line nor shape, as the half blocks its pixels fill.
+// Ink that is neither line nor shape, as a block: full where it covers half the cell or
+// more. The half blocks are missing from the Linux console's fonts.
 char32_t blockSymbol(const CellInk& cell) {
-  int top = 0;
-  int bottom = 0;
-  for (int y = 0; y < kCellHeight; ++y) {
-    (y < kCellHeight / 2 ? top : bottom) += std::popcount(cell.rows[y]);
-  }
-  if (top >= 2 * bottom) return U'▀';
-  if (bottom >= 2 * top) return U'▄';
-  return U'█';
+  return cell.inkPixels * 2 >= kCellWidth * kCellHeight ? U'█' : U'■';
 }
 
 }  // namespace
