@@ -45,26 +45,19 @@ TEST_F(GraphicsCellsTest, TextThatTheDrawingCoversIsNoLongerShownAsText) {
   EXPECT_EQ(printedColourOf(console.screen(), 2, 4), std::nullopt);  // nothing printed there
 }
 
-// A one-pixel line on a filled area keeps its own colour and the area's, instead of the dim
-// blend of the two that an averaged cell would give.
-TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperShowsInExactColours) {
+// A one-pixel line on a filled area is a box-drawing line in the line's own colour on the
+// area's, in every cell it crosses, however the cells mix the two colours.
+TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperIsALineInExactColours) {
   console.setColors(15);
   console.drawBox(0, 0, 639, 479);
   console.floodFill(100, 100, 1, 15);
   console.plotPoint(80, 165);
   console.runDraw("R160");  // across the cells of row 11, columns 11 to 31
   const auto cells = graphicsCells(console.screen());
-  for (int column = 12; column <= 30; ++column) {
-    const GraphicsCell& cell = cellAt(cells, 11, column);
-    ASSERT_NE(cell.character, U' ') << "column " << column;
-    const bool lineInInk = cell.foreground == 15 && cell.background == 1;
-    const bool lineInPaper = cell.foreground == 1 && cell.background == 15;  // inverted symbol
-    EXPECT_TRUE(lineInInk || lineInPaper)
-        << "column " << column << ": " << int(cell.foreground) << " on " << int(cell.background);
+  for (int column = 11; column <= 31; ++column) {
+    EXPECT_EQ(cellAt(cells, 11, column), (GraphicsCell{U'─', 15, 1})) << "column " << column;
   }
-  const GraphicsCell& empty = cellAt(cells, 20, 40);
-  EXPECT_EQ(empty.background, 1);
-  EXPECT_EQ(empty.character, U' ');
+  EXPECT_EQ(cellAt(cells, 20, 40), (GraphicsCell{U' ', 1, 1}));
 }
 
 struct DeviceAnswer {

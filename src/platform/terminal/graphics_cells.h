@@ -1,8 +1,10 @@
 // The graphics screen as character cells, for terminals that cannot show pictures: each cell
-// that holds printed text shows that character in its colour, every other cell shows its part
-// of the drawing as a Unicode block symbol.
+// that holds printed text shows that character in its colour; every other cell shows its part
+// of the drawing as a line-drawing character: wires as box-drawing lines that join from cell
+// to cell, resistors as zigzags, capacitor plates as double lines, junctions as dots.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,8 +20,30 @@ struct GraphicsCell {
   friend bool operator==(const GraphicsCell&, const GraphicsCell&) = default;
 };
 
+// The cell (row, column) of the graphics screen, row 1 and column 1 first. It depends on the
+// cell's 8 x 16 pixels, the character printed there, and the pixels just outside its edges
+// (whether a line goes on into the next cell).
+GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column);
+
 // The 80 x 30 cells of the graphics screen, row 1 first.
 std::vector<GraphicsCell> graphicsCells(const ScreenModel& screen);
+
+// The cells of the graphics screen last converted, kept so that a new frame converts again
+// only the cells whose pixels or printed character changed (and the neighbours that look at
+// a changed edge). The cells are always those graphicsCells would give.
+class GraphicsCellCache {
+ public:
+  // Brings the cells up to date with `screen`; returns how many cells were converted.
+  int update(const ScreenModel& screen);
+  const GraphicsCell& at(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)];
+  }
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+  std::array<std::uint8_t, kColumns * kGraphicsRows> text_{};
+  std::vector<GraphicsCell> cells_;
+};
 
 // The colour the character printed in cell (row, column) still shows in, when its pixels are
 // exactly that character's glyph on black; nothing when no character was printed there or

@@ -200,19 +200,17 @@ void ScreenDrawing::drawTextScreen(const ScreenModel& screen, int top, int left,
 void ScreenDrawing::drawGraphicsCells(const ScreenModel& screen, int top, int left,
                                       const std::vector<int>& rows, std::size_t skipped) {
   if (skipped >= rows.size()) return;
-  if (cells_.empty() || cellsPixels_ != screen.pixels || cellsText_ != screen.graphicsText) {
-    cells_ = graphicsCells(screen);
-    cellsPixels_ = screen.pixels;
-    cellsText_ = screen.graphicsText;
-  }
+  cells_.update(screen);
   std::array<int, 16> papers{};
-  for (const GraphicsCell& cell : cells_) ++papers[cell.background & 15];
+  for (int row = 1; row <= kGraphicsRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column)
+      ++papers[cells_.at(row, column).background & 15];
+  }
   colours_.setPaper(
       static_cast<int>(std::max_element(papers.begin(), papers.end()) - papers.begin()));
   for (std::size_t i = skipped; i < rows.size(); ++i) {
     for (int column = 1; column <= kColumns; ++column) {
-      const GraphicsCell& cell =
-          cells_[static_cast<std::size_t>(rows[i] - 1) * kColumns + column - 1];
+      const GraphicsCell& cell = cells_.at(rows[i], column);
       unsigned attributes = 0;
       short pair = 0;
       colours_.styleOf(cell.foreground, cell.background, attributes, pair);

@@ -70,10 +70,8 @@ class ScreenDrawing {
   CursorShape cursorShape_ = CursorShape::hidden;
   std::string shapeToSend_;  // the terminal's sequence for a new cursor shape, if any
 
-  // The graphics screen last turned into character cells, and those cells.
-  std::vector<std::uint8_t> cellsPixels_;
-  std::array<std::uint8_t, kColumns * kGraphicsRows> cellsText_{};
-  std::vector<GraphicsCell> cells_;
+  // The graphics screen's character cells, converted again only where the screen changed.
+  GraphicsCellCache cells_;
 
   // The picture last sent, where, and in what cell size; empty when none is on the screen.
   std::vector<std::uint8_t> imagePixels_;

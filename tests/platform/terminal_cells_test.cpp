@@ -1,0 +1,193 @@
+// The results screen of each filter kind as the terminal's character cells, against golden
+// renderings (the character, ink and paper of every cell), and the cells kept from frame to
+// frame against a conversion of the whole screen.
+//
+// Each tests/data/golden/NAME.keys has its cells in tests/data/terminal-cells/NAME.cells: 30
+// lines of 80 characters, a blank line, then 30 lines of 80 colour pairs (ink, paper) in hex.
+// To write them again after a deliberate change, run the test with
+// TOLVANEK_WRITE_CELLS=1 and look at the files (and the terminal) before committing them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
+#include "platform/key_names.h"
+#include "platform/terminal/graphics_cells.h"
+#include "support/headless_run.h"
+
+namespace tolvanek {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kKeys = fs::path(TOLVANEK_TEST_DATA) / "golden";
+const fs::path kCells = fs::path(TOLVANEK_TEST_DATA) / "terminal-cells";
+
+// Keys from a script; every screen the program shows is kept, the keys of an entry included.
+class RecordingPlatform final : public Platform {
+ public:
+  explicit RecordingPlatform(const std::string& script) {
+    for (const ScriptedKey& key : parseKeyScript(script)) {
+      if (key) keys_.push_back(*key);
+    }
+  }
+  void show(const ScreenModel& screen, WaitReason) override { shown.push_back(screen); }
+  Key nextKey() override {
+    if (next_ == keys_.size()) throw ProgramEnd{3, {}, "key script ran out"};
+    return keys_[next_++];
+  }
+  void ring() override {}
+  void finish(const ScreenModel&, const ProgramEnd&) override {}
+
+  std::vector<ScreenModel> shown;
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+};
+
+std::vector<ScreenModel> screensOf(const std::string& script) {
+  RecordingPlatform platform(script);
+  HostFileSystem files;
+  Program program(platform, files, TOLVANEK_BUILD_DRIVE_C);
+  program.run();
+  return platform.shown;
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The cells in the golden files' form.
+std::string cellsText(const std::vector<GraphicsCell>& cells) {
+  std::ostringstream text;
+  for (int row = 0; row < kGraphicsRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      text << utf8(cells[static_cast<std::size_t>(row * kColumns + column)].character);
+    }
+    text << '\n';
+  }
+  text << '\n';
+  const char* hex = "0123456789abcdef";
+  for (int row = 0; row < kGraphicsRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const GraphicsCell& cell = cells[static_cast<std::size_t>(row * kColumns + column)];
+      text << hex[cell.foreground & 15] << hex[cell.background & 15];
+    }
+    text << '\n';
+  }
+  return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> designNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kKeys)) {
+    if (entry.path().extension() == ".keys") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The first graphics screen a key script shows: its results screen.
+ScreenModel resultsScreenOf(const std::string& name) {
+  for (const ScreenModel& screen : screensOf(testing::readFile(kKeys / (name + ".keys")))) {
+    if (screen.mode == DisplayMode::graphics) return screen;
+  }
+  ADD_FAILURE() << name << ".keys shows no results screen";
+  return {};
+}
+
+class GoldenCells : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenCells, ResultsScreenMatchesInEveryCell) {
+  const std::string got = cellsText(graphicsCells(resultsScreenOf(GetParam())));
+  const fs::path golden = kCells / (GetParam() + ".cells");
+  if (std::getenv("TOLVANEK_WRITE_CELLS")) {
+    fs::create_directories(kCells);
+    std::ofstream(golden, std::ios::binary) << got;
+  }
+  const std::vector<std::string> want = linesOf(testing::readFile(golden));
+  const std::vector<std::string> have = linesOf(got);
+  ASSERT_EQ(want.size(), have.size()) << golden << " is missing or cut short";
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const bool colours = i > static_cast<std::size_t>(kGraphicsRows);
+    const std::size_t row = colours ? i - kGraphicsRows : i + 1;
+    EXPECT_EQ(have[i], want[i]) << (colours ? "colours of row " : "characters of row ") << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, GoldenCells, ::testing::ValuesIn(designNames()),
+                         testing::parameterName);
+
+// Frame after frame through a design of each kind, with keys typed and rubbed out at the
+// results prompt: the kept cells are always those of a whole conversion, and a character
+// echoed at the prompt converts its own cell only.
+TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
+  std::string script = "\n";  // past the title screen
+  for (const std::string& name : designNames()) {
+    // A golden script is the title's Enter, a design, Enter at the prompt and 5 at the menu.
+    const std::string keys = testing::readFile(kKeys / (name + ".keys"));
+    const std::size_t end = keys.rfind("\n\n5");
+    ASSERT_NE(end, std::string::npos) << name;
+    script += keys.substr(1, end) + "R1 =<Backspace><Backspace>x\n";
+  }
+  script += "5\n";
+  const std::vector<ScreenModel> screens = screensOf(script);
+  GraphicsCellCache cache;
+  const ScreenModel* previous = nullptr;
+  int graphicsFrames = 0;
+  int echoFrames = 0;
+  for (const ScreenModel& screen : screens) {
+    if (screen.mode != DisplayMode::graphics) {
+      previous = nullptr;
+      continue;
+    }
+    ++graphicsFrames;
+    const int converted = cache.update(screen);
+    const std::vector<GraphicsCell> whole = graphicsCells(screen);
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        ASSERT_EQ(cache.at(row, column),
+                  whole[static_cast<std::size_t>((row - 1) * kColumns + column - 1)])
+            << "frame " << graphicsFrames << ", row " << row << ", column " << column;
+      }
+    }
+    // One more character at the prompt than the frame before: one cell changed.
+    if (previous && previous->pixels != screen.pixels &&
+        screen.graphicsText[(kGraphicsRows - 1) * kColumns + screen.cursorColumn - 2] != 0 &&
+        previous->cursorColumn + 1 == screen.cursorColumn) {
+      ++echoFrames;
+      EXPECT_LE(converted, 2) << "frame " << graphicsFrames;
+    }
+    previous = &screen;
+  }
+  EXPECT_GT(echoFrames, 0) << "no character was echoed at a results prompt";
+}
+
+}  // namespace
+}  // namespace tolvanek
