@@ -1,0 +1,89 @@
+// How long the whole program takes: one design pass of the headless program with no dump, in a
+// run of 10, 100 or 1000 passes (the time of a pass stays flat), beside a memset of the graphics
+// screen; and the start-up of the real program as a process, to its title screen, beside
+// /bin/true.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
+#include "platform/headless/headless_platform.h"
+
+extern char** environ;
+
+namespace tolvanek {
+namespace {
+
+// The title, then `passes` low-pass designs of 1000 Hz at 5 %, then the end.
+std::string passScript(int passes) {
+  std::string script = "\n";
+  for (int pass = 0; pass < passes; ++pass) script += "1\n1000\n5\n\n";
+  return script + "5\n";
+}
+
+void designPass(benchmark::State& bench) {
+  const int passes = static_cast<int>(bench.range(0));
+  const std::vector<ScriptedKey> keys = parseKeyScript(passScript(passes));
+  HostFileSystem files;
+  for (auto _ : bench) {
+    HeadlessPlatform platform{HeadlessOptions{keys, {}, nullptr, false}};
+    Program program(platform, files, TOLVANEK_BUILD_DRIVE_C);
+    if (program.run().status != 0) bench.SkipWithError("the design passes did not end at 5");
+  }
+  bench.counters["per_pass"] = benchmark::Counter(
+      passes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(designPass)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The anchor of a pass: the graphics screen's 307,200 pixels written once.
+void memsetGraphicsScreen(benchmark::State& bench) {
+  ScreenModel screen;
+  int color = 0;
+  for (auto _ : bench) {
+    std::memset(screen.pixels.data(), ++color & 0x0F, screen.pixels.size());
+    benchmark::DoNotOptimize(screen.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(memsetGraphicsScreen)->Unit(benchmark::kMicrosecond);
+
+// Starts `argv` as a process with no input and its output thrown away, and waits for its end.
+void runProcess(benchmark::State& bench, std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : bench) {
+    pid_t child = 0;
+    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
+      bench.SkipWithError("cannot start the process");
+      break;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// The headless program to its title screen: the empty key script ends it there.
+BENCHMARK_CAPTURE(runProcess, headless_start_up,
+                  {TOLVANEK_BINARY, "--headless", "--keys", "/dev/null"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runProcess, bin_true, {"/bin/true"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace tolvanek

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the benchmarks with the ci preset and runs each one, every figure beside its anchor:
+# the flood fill beside a memset of the same pixels, a PNG dump beside a plain write of the
+# picture, the terminal's frame after one key beside a whole conversion and a plain write, a
+# design pass beside a memset of the graphics screen, the headless start-up beside /bin/true,
+# and the window's processor time and wake-ups while it waits at the title.
+# Usage: tools/bench.sh [seconds for the window's idle measurement, default 10]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+seconds=${1:-10}
+
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "${JOBS:-6}" >/dev/null
+options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+for bench in graphics_benchmark png_benchmark terminal_frame_benchmark program_benchmark; do
+  echo "== $bench (medians of 5)"
+  "build/ci/bench/$bench" "${options[@]}" 2>/dev/null | grep -E '^-|Benchmark|_median'
+done
+echo "== window waiting at the title"
+bash tests/platform/window_idle_cpu.sh build/ci/tolvanek "$seconds"
