@@ -1,16 +1,19 @@
 #include "platform/front_end.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/front_end_module.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/terminal/terminal_platform.h"
-#include "platform/window/window_platform.h"
 
 namespace tolvanek {
 namespace {
@@ -24,6 +27,44 @@ std::string readAll(const std::string& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Where a front end's module may be: beside the program (a build tree), or in lib/tolvanek
+// beside the bin folder of an installed one.
+std::vector<std::filesystem::path> moduleFolders() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path folder = program.parent_path();
+  return {folder, folder.parent_path() / "lib" / "tolvanek"};
+}
+
+// Loads the module of the front end `name` ("terminal", "window") and starts it. The module
+// stays loaded until the program ends: the front end's code lives in it.
+std::unique_ptr<Platform> startModule(const std::string& name, const FrontEndOptions& options) {
+  const std::string file = "tolvanek-" + name + ".so";
+  const std::vector<std::filesystem::path> folders = moduleFolders();
+  for (const std::filesystem::path& folder : folders) {
+    const std::filesystem::path path = folder / file;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      throw std::runtime_error("cannot load the " + name + " front end: " + dlerror());
+    }
+    const auto start = reinterpret_cast<StartFrontEndModule>(dlsym(module, kFrontEndModuleEntry));
+    if (start == nullptr) {
+      throw std::runtime_error("cannot load the " + name + " front end: " + path.string() +
+                               " has no " + kFrontEndModuleEntry);
+    }
+    return std::unique_ptr<Platform>(start(options));
+  }
+  std::string where;
+  for (const std::filesystem::path& folder : folders) {
+    where += (where.empty() ? "" : " or ") + folder.string();
+  }
+  throw std::runtime_error("the " + name + " front end is missing: no " + file + " in " +
+                           (where.empty() ? "the program's folder" : where));
 }
 
 }  // namespace
@@ -49,9 +90,9 @@ std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options) {
       return std::make_unique<HeadlessPlatform>(std::move(headless));
     }
     case FrontEndKind::terminal:
-      return startTerminalFrontEnd(options);
+      return startModule("terminal", options);
     case FrontEndKind::window:
-      return startWindowFrontEnd(options);
+      return startModule("window", options);
     case FrontEndKind::automatic:
       break;
   }
