@@ -193,6 +193,11 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       const bool json = *format == ReportFormat::json;
       if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, out, err);
       std::ifstream file(options.batch, std::ios::binary);
+      std::error_code folderError;
+      if (file && std::filesystem::is_directory(options.batch, folderError)) {
+        throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) +
+                         ": it is a folder"};
+      }
       if (!file) {
         throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) + ": " +
                          std::strerror(errno)};

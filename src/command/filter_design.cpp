@@ -4,6 +4,7 @@
 #include "command/filter_design.h"
 
 #include <charconv>
+#include <cmath>
 #include <new>
 
 #include "console/code_page_437.h"
@@ -24,8 +25,17 @@ std::string utf8OfText(const Text& text) {
   return out;
 }
 
+// The single in plain digits where that is short enough to read ("113000000", "0.5").
+std::string plainText(float value) {
+  const float size = std::fabs(value);
+  if (size != 0 && (size < 1e-6f || size >= 1e15f)) return shortestText(value);
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
 void check(float frequency, std::optional<std::string_view> rejection) {
-  if (rejection) throw DesignFailure{shortestText(frequency) + " Hz: " + std::string(*rejection)};
+  if (rejection) throw DesignFailure{plainText(frequency) + " Hz: " + std::string(*rejection)};
 }
 
 FilterShape shapeOf(FilterKind kind) {

@@ -248,7 +248,8 @@ std::string csvRow(const DesignReport& report) {
   const auto field = [](const nlohmann::ordered_json& object, std::string_view key) {
     const auto found = object.find(key);
     if (found == object.end()) return std::string();
-    return found->is_string() ? csvField(found->get<std::string>()) : found->dump();
+    if (found->is_string()) return csvField(found->get<std::string>());
+    return found->is_number_float() ? shortestText(found->get<double>()) : found->dump();
   };
   std::string row = std::string(nameOf(report.request.kind));
   for (std::string_view key : {"cutoff_hz", "lower_hz", "upper_hz"}) {
@@ -295,7 +296,7 @@ std::string spiceNetlist(const DesignReport& report) {
       const bool low = report.request.kind == FilterKind::lowPass;
       components = {{"R1", low ? "in" : "out", low ? "out" : "0", value("R1")},
                     {"C1", low ? "out" : "in", low ? "0" : "out", value("C1")}};
-      sweep = decadeSweep(20000, report.cutoffHz / 2, report.cutoffHz * 2);
+      sweep = decadeSweep(10000, report.cutoffHz / 2, report.cutoffHz * 2);
       const std::string when = "vdb(out)=" + number(kHalfPowerDb);
       measures = ".meas ac cutoff_hz when " + when + "\n";
       control = ppmLines("cutoff_hz", report.cutoffHz, when);
@@ -307,7 +308,7 @@ std::string spiceNetlist(const DesignReport& report) {
                     {"C2", "mid", "out", value("C2")},
                     {"R2", "out", "0", value("R2")}};
       const BandPassResponse& response = report.bandPass;
-      sweep = decadeSweep(20000, response.lowerHz / 2, response.upperHz * 2);
+      sweep = decadeSweep(10000, response.lowerHz / 2, response.upperHz * 2);
       const std::string edge = "vdb(out)=" + number(response.peakGainDb + kHalfPowerDb);
       measures = ".meas ac lower_hz when " + edge + " rise=1\n" + ".meas ac upper_hz when " + edge +
                  " fall=1\n" + ".meas ac centre_hz when vp(out)=0 fall=1\n" +
@@ -335,7 +336,9 @@ std::string spiceNetlist(const DesignReport& report) {
     out << component.name << " " << component.from << " " << component.to << " "
         << shortestText(component.value) << "\n";
   }
-  out << ".save v(out)\n" << sweep << measures << ".control\nrun\n" << control << ".endc\n.end\n";
+  out << ".save v(out)\n"
+      << sweep << measures << ".control\nrun\n"
+      << control << "quit\n.endc\n.end\n";
   return out.str();
 }
 
