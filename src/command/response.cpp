@@ -76,7 +76,7 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   // A scan of a decade each side on a logarithmic grid finds the valley; a golden-section
   // search in log f between the grid points beside the lowest one narrows it down.
   const long double centre = std::log(rcCutoffHz(parts.r1, parts.c1));
-  constexpr int kSteps = 4000;
+  constexpr int kSteps = 200;
   const long double span = std::log(10.0L);
   const long double step = 2 * span / kSteps;
   int best = 0;
