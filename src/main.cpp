@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/program_driver.h"
+#include "command/design_command.h"
 #include "platform/files/host_file_system.h"
 #include "platform/front_end.h"
 #include "platform/key_names.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", options.fullscreen, "Window: start full screen");
   cli.add_flag("--quiet", options.quiet,
                "Terminal: leave no line of the last design's parts in the shell at the end");
+  tolvanek::DesignCommandLine design(cli, defaultDriveC());
   try {
     cli.parse(argc, argv);
     if (headless && options.keysFile.empty()) {
@@ -70,6 +72,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::Error& e) {
     cli.exit(e);
     return 2;
+  }
+
+  if (design.chosen()) {
+    tolvanek::HostFileSystem files;
+    return design.run(files);
   }
 
   if (headless) options.kind = FrontEndKind::headless;

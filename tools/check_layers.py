@@ -18,8 +18,9 @@ ALLOWED = {
     "design": {"console", "program", "design"},
     "result": {"console", "program", "result"},
     "app": {"console", "program", "design", "result", "app"},
+    "command": {"console", "program", "design", "result", "command"},
     "platform": {"console", "program", "platform"},
-    "main": {"console", "program", "design", "result", "app", "platform"},
+    "main": {"console", "program", "design", "result", "app", "command", "platform"},
 }
 
 # System headers of a front end's library, and the only folder that may include them.

@@ -2,23 +2,18 @@
 
 #include "app/entry_screen.h"
 #include "app/stages.h"
+#include "design/frequency_checks.h"
 
 namespace tolvanek {
 namespace {
 
 // The lower cutoff has no upper limit of its own.
-std::optional<Text> lowerCutoffRejection(const DesignState& state) {
-  return signRejection(state.lowerCutoff);
+std::optional<Text> lowerEntryRejection(const DesignState& state) {
+  return rejectionLine(lowerCutoffRejection(state.lowerCutoff));
 }
 
-std::optional<Text> upperCutoffRejection(const DesignState& state) {
-  if (auto message = signRejection(state.upperCutoff)) return message;
-  // The sum is formed in double precision and is not rounded to single before the comparison.
-  if (state.upperCutoff < static_cast<double>(state.lowerCutoff) + 1.0) {
-    return upperBelowLowerMessage();
-  }
-  if (state.upperCutoff > kHighestFrequency) return beyondRangeMessage();
-  return std::nullopt;
+std::optional<Text> upperEntryRejection(const DesignState& state) {
+  return rejectionLine(upperCutoffRejection(state.lowerCutoff, state.upperCutoff));
 }
 
 }  // namespace
@@ -31,7 +26,7 @@ void enterBandPass(Session& session) {
                              9,
                              53,
                              &DesignState::lowerCutoff,
-                             lowerCutoffRejection};
+                             lowerEntryRejection};
   if (!enterFrequency(session, lower)) return;
   // Only rows 11 and 12 are redrawn for each try: the lower cutoff stays on the screen.
   const FrequencyEntry upper{
@@ -39,7 +34,7 @@ void enterBandPass(Session& session) {
       11,
       53,
       &DesignState::upperCutoff,
-      upperCutoffRejection};
+      upperEntryRejection};
   if (!enterFrequency(session, upper)) return;
   enterTolerance(session);
 }

@@ -35,20 +35,10 @@ bool asksForMainMenu(const Text& entry) {
   return upperCase(leftPart(entry, 1)) == "M";
 }
 
-std::optional<Text> signRejection(float frequency) {
-  if (frequency < 0) return padded(1, "Cutoff frequency must be a positive value.", 4);
-  if (frequency == 0) return padded(1, "Cutoff frequency can't be 0.", 18);
-  return std::nullopt;
-}
-
-const Text& beyondRangeMessage() {
-  static const Text message = padded(1, "Frequency is beyond practical range.", 10);
-  return message;
-}
-
-const Text& upperBelowLowerMessage() {
-  static const Text message = padded(1, "Upper Cutoff must be more then lower cutoff.", 2);
-  return message;
+std::optional<Text> rejectionLine(std::optional<std::string_view> message) {
+  constexpr std::size_t kWidth = 47;
+  if (!message) return std::nullopt;
+  return padded(1, Text(*message), static_cast<int>(kWidth - 1 - message->size()));
 }
 
 bool enterFrequency(Session& session, const FrequencyEntry& entry) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/screen_lines.h"
@@ -17,13 +18,9 @@ void drawEntryScreen(Console& console, const PlacedLine& headline);
 // True when the entry's first character, upper-cased, is "M".
 bool asksForMainMenu(const Text& entry);
 
-// The messages of a rejected frequency, each 47 characters.
-std::optional<Text> signRejection(float frequency);
-const Text& beyondRangeMessage();
-const Text& upperBelowLowerMessage();
-
-// The frequencies above this are beyond practical range.
-inline constexpr float kHighestFrequency = 112000000.0f;
+// The message of a failed frequency check as the screen shows it: one blank before, blanks
+// after, 47 characters in all; nothing when the check passed.
+std::optional<Text> rejectionLine(std::optional<std::string_view> message);
 
 // One frequency entry: the black-on-white panel rows drawn before every try, the row of the
 // label (the message replaces it, the retry prompt goes below), the blue field of 11 cells,

@@ -2,6 +2,7 @@
 
 #include "app/entry_screen.h"
 #include "app/stages.h"
+#include "design/frequency_checks.h"
 
 namespace tolvanek {
 namespace {
@@ -14,10 +15,8 @@ Text headlineFor(double menuValue) {
   return {};
 }
 
-std::optional<Text> cutoffRejection(const DesignState& state) {
-  if (auto message = signRejection(state.cutoff)) return message;
-  if (state.cutoff > kHighestFrequency) return beyondRangeMessage();
-  return std::nullopt;
+std::optional<Text> cutoffEntryRejection(const DesignState& state) {
+  return rejectionLine(cutoffRejection(state.cutoff));
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ void enterSingleCutoff(Session& session) {
                               11,
                               51,
                               &DesignState::cutoff,
-                              cutoffRejection};
+                              cutoffEntryRejection};
   if (!enterFrequency(session, cutoff)) return;
   enterTolerance(session);
 }

@@ -19,6 +19,9 @@ namespace tolvanek {
 
 using Where = SourceLocation;
 
+// The message of error `number` ("File not found"), "Unprintable error" for a number without one.
+std::string_view errorMessageOf(int number);
+
 // The error stop's message line for error `number` raised at `where`.
 std::string errorLineOf(int number, const SourceLocation& where);
 

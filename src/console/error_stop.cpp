@@ -60,6 +60,10 @@ std::string addressOf(const SourceLocation& where) {
 
 }  // namespace
 
+std::string_view errorMessageOf(int number) {
+  return messageOf(number);
+}
+
 std::string errorLineOf(int number, const SourceLocation& where) {
   return std::string(messageOf(number)) + " in " + "module " + "TOLVANEK" + " at address " +
          addressOf(where);

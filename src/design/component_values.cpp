@@ -64,39 +64,82 @@ ResistorTable chooseResistorTable(float tolerance) {
   return ResistorTable::onePercent;
 }
 
-void computeLowHighPass(Session& session) {
-  if (!startCalculation(session)) return;
-  DesignState& state = session.state;
+namespace {
+
+void placeLowHighPassTargets(DesignState& state) {
   state.capacitor1 = chooseCapacitor(state.cutoff);
   state.resistorTarget1 = toSingle(resistorTargetFor(state.capacitor1, state.cutoff));
-  lookupStandardResistors(session, chooseResistorTable(state.tolerance),
-                          {{&DesignState::resistorTarget1, &DesignState::resistor1}});
 }
 
-void computeBandPass(Session& session) {
-  if (!startCalculation(session)) return;
-  DesignState& state = session.state;
+void placeBandPassTargets(DesignState& state) {
   // C1 and R1 belong to the upper cutoff, C2 and R2 to the lower one.
   state.capacitor1 = chooseCapacitor(state.upperCutoff);
   state.capacitor2 = chooseCapacitor(state.lowerCutoff);
   state.resistorTarget1 = toSingle(resistorTargetFor(state.capacitor1, state.upperCutoff));
   state.resistorTarget2 = toSingle(resistorTargetFor(state.capacitor2, state.lowerCutoff));
-  lookupStandardResistors(session, chooseResistorTable(state.tolerance),
-                          {{&DesignState::resistorTarget1, &DesignState::resistor1},
-                           {&DesignState::resistorTarget2, &DesignState::resistor2}});
 }
 
-void computeNotch(Session& session) {
-  if (!startCalculation(session)) return;
-  DesignState& state = session.state;
+void placeNotchTargets(DesignState& state) {
   state.capacitor1 = chooseCapacitor(state.cutoff);
   state.resistorTarget1 = toSingle(resistorTargetFor(state.capacitor1, state.cutoff));
   // Halves the stored single, not a recomputation from the frequency.
   state.resistorTarget3 = toSingle(static_cast<long double>(state.resistorTarget1) / kNotchFactor);
   state.capacitor3 = toSingle(static_cast<long double>(state.capacitor1) * kNotchFactor);
-  lookupStandardResistors(session, chooseResistorTable(state.tolerance),
-                          {{&DesignState::resistorTarget1, &DesignState::resistor1},
-                           {&DesignState::resistorTarget3, &DesignState::resistor3}});
+}
+
+constexpr ResistorPair kLowHighPassResistors[] = {
+    {&DesignState::resistorTarget1, &DesignState::resistor1}};
+constexpr ResistorPair kBandPassResistors[] = {
+    {&DesignState::resistorTarget1, &DesignState::resistor1},
+    {&DesignState::resistorTarget2, &DesignState::resistor2}};
+constexpr ResistorPair kNotchResistors[] = {
+    {&DesignState::resistorTarget1, &DesignState::resistor1},
+    {&DesignState::resistorTarget3, &DesignState::resistor3}};
+
+// A pass of the screens: the notice, the targets, the lookup with its notice.
+void computeOnScreen(Session& session, FilterShape shape) {
+  if (!startCalculation(session)) return;
+  const ShapeCalculation& calculation = calculationOf(shape);
+  calculation.placeTargets(session.state);
+  lookupStandardResistors(session, chooseResistorTable(session.state.tolerance),
+                          calculation.resistors);
+}
+
+}  // namespace
+
+const ShapeCalculation& calculationOf(FilterShape shape) {
+  static const ShapeCalculation lowHighPass{placeLowHighPassTargets, kLowHighPassResistors};
+  static const ShapeCalculation bandPass{placeBandPassTargets, kBandPassResistors};
+  static const ShapeCalculation notch{placeNotchTargets, kNotchResistors};
+  switch (shape) {
+    case FilterShape::bandPass:
+      return bandPass;
+    case FilterShape::notch:
+      return notch;
+    case FilterShape::lowHighPass:
+      break;
+  }
+  return lowHighPass;
+}
+
+bool calculateParts(FilterShape shape, DesignState& state, FileSystem& files,
+                    const std::filesystem::path& driveC) {
+  const ShapeCalculation& calculation = calculationOf(shape);
+  calculation.placeTargets(state);
+  return findStandardResistors(files, driveC, chooseResistorTable(state.tolerance), state,
+                               calculation.resistors);
+}
+
+void computeLowHighPass(Session& session) {
+  computeOnScreen(session, FilterShape::lowHighPass);
+}
+
+void computeBandPass(Session& session) {
+  computeOnScreen(session, FilterShape::bandPass);
+}
+
+void computeNotch(Session& session) {
+  computeOnScreen(session, FilterShape::notch);
 }
 
 }  // namespace tolvanek

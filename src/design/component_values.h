@@ -1,6 +1,10 @@
 // Component values of a design: the capacitor ladder, the resistor targets, the choice of the
-// resistor table. computeLowHighPass, computeBandPass and computeNotch (app/stages.h) use them.
+// resistor table. computeLowHighPass, computeBandPass and computeNotch (design/design_stages.h)
+// and the design command use them.
 #pragma once
+
+#include <filesystem>
+#include <span>
 
 #include "design/resistor_tables.h"
 #include "program/session.h"
@@ -24,5 +28,23 @@ long double resistorTargetFor(float capacitor, float frequency);
 // 5 and 10 select their tables; every other tolerance, 0 after an empty entry among them,
 // selects the 1% table.
 ResistorTable chooseResistorTable(float tolerance);
+
+// The filter kinds as the calculation sees them: the low and the high pass share theirs.
+enum class FilterShape { lowHighPass, bandPass, notch };
+
+// One kind's calculation: the capacitors and resistor targets it places in the design state
+// from the cutoffs there, and the resistors it then looks up, in order.
+struct ShapeCalculation {
+  void (*placeTargets)(DesignState& state);
+  std::span<const ResistorPair> resistors;
+};
+
+const ShapeCalculation& calculationOf(FilterShape shape);
+
+// The whole calculation without the screens: the targets from the cutoffs and the tolerance
+// in `state`, then the standard values from the table below `driveC`. Returns false when no
+// standard value is large enough for a target; a failing table raises its error.
+bool calculateParts(FilterShape shape, DesignState& state, FileSystem& files,
+                    const std::filesystem::path& driveC);
 
 }  // namespace tolvanek

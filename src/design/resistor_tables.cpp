@@ -147,22 +147,24 @@ std::optional<float> nearestStandardValue(TableFile& file, float target) {
   return upperDistance < lowerDistance ? upper : lower;
 }
 
+bool findStandardResistors(FileSystem& files, const std::filesystem::path& driveC,
+                           ResistorTable table, DesignState& state,
+                           std::span<const ResistorPair> pairs) {
+  TableFile file(files, hostPathOf(driveC, dosPathOf(table)), SourceLocation::current());
+  for (const ResistorPair& pair : pairs) {
+    const std::optional<float> value = nearestStandardValue(file, state.*pair.target);
+    if (!value) return false;
+    state.*pair.result = *value;
+  }
+  return true;
+}
+
 void lookupStandardResistors(Session& session, ResistorTable table,
-                             std::initializer_list<ResistorPair> pairs) {
-  bool foundAll = true;
-  {
-    TableFile file(session.files, hostPathOf(session.driveC, dosPathOf(table)),
-                   SourceLocation::current());
-    for (const ResistorPair& pair : pairs) {
-      const std::optional<float> value = nearestStandardValue(file, session.state.*pair.target);
-      if (!value) {
-        foundAll = false;
-        break;
-      }
-      session.state.*pair.result = *value;
-    }
-  }  // the table is closed before anything else is shown
-  if (!foundAll) showNoStandardResistorNotice(session);
+                             std::span<const ResistorPair> pairs) {
+  // The table is closed again before the notice is shown.
+  if (!findStandardResistors(session.files, session.driveC, table, session.state, pairs)) {
+    showNoStandardResistorNotice(session);
+  }
 }
 
 }  // namespace tolvanek

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "console/source_location.h"
 #include "console/text.h"
@@ -54,10 +55,22 @@ struct ResistorPair {
   float DesignState::*result;
 };
 
-// Opens the table, finds each pair's standard value in order (each scan from record 1) and
-// closes the table. When a target lies above every value of the table, the pass ends with a
-// notice instead of a result: abortFlag becomes "TRUE", so no schematic or results follow.
+// Opens the table below `driveC`, finds each pair's standard value in order (each scan from
+// record 1) and closes the table. Returns false, at the first target that lies above every
+// value of the table, when no standard value is large enough. Shows nothing; a failing table
+// raises its error.
+bool findStandardResistors(FileSystem& files, const std::filesystem::path& driveC,
+                           ResistorTable table, DesignState& state,
+                           std::span<const ResistorPair> pairs);
+
+// findStandardResistors for a pass of the screens. When a target lies above every value of the
+// table, the pass ends with a notice instead of a result: abortFlag becomes "TRUE", so no
+// schematic or results follow.
 void lookupStandardResistors(Session& session, ResistorTable table,
-                             std::initializer_list<ResistorPair> pairs);
+                             std::span<const ResistorPair> pairs);
+inline void lookupStandardResistors(Session& session, ResistorTable table,
+                                    std::initializer_list<ResistorPair> pairs) {
+  lookupStandardResistors(session, table, std::span(pairs.begin(), pairs.size()));
+}
 
 }  // namespace tolvanek

@@ -12,12 +12,12 @@
 #include "console/code_page_437.h"
 #include "console/number_text.h"
 #include "console/single_precision.h"
+#include "result/part_text.h"
 #include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {
 
-constexpr std::uint8_t kOhmSign = 234;
 const Text kPrompt = " Press <ENTER> to return to the MAIN MENU. ";
 
 // The single-precision factors of the K and M units (not the exact decimals).
@@ -72,38 +72,18 @@ constexpr Panel kLowHighPassPanel{345, "D67", kLowHighPassRows};
 constexpr Panel kBandPassPanel{390, "D109", kBandPassRows};
 constexpr Panel kNotchPanel{400, "D120", kNotchRows};
 
-// A value in its unit: the scaled value, and the unit text printed behind the number with
-// putText (`unit`, may be empty) and then with putLine (`lineEnd`).
-struct Scaled {
-  float value;
-  Text unit;
-  Text lineEnd;
-};
-
 float times(float value, long double factor) {
   return toSingle(static_cast<long double>(value) * factor);
 }
 
-Scaled scaleResistor(float ohms) {
-  const Text ohm = repeatChar(1, kOhmSign);
-  if (ohms >= 999.0f && ohms <= 999999.0f) return {times(ohms, kMilli), "K", ohm};
-  if (ohms > 999999.0f && ohms < 22100000.0f) return {times(ohms, kMicro), "M", ohm};
-  return {ohms, "", ohm};
-}
-
-Scaled scaleCapacitor(float farads) {
-  if (farads <= 9e-9f) return {times(farads, 1e12L), "", "pf"};
-  return {times(farads, 1e6L), "", "uf"};
-}
-
 // The lower cutoff of the band pass reads on into the upper one on the row below.
-Scaled scaleFrequency(float hertz, bool lower) {
+ScaledValue scaleFrequency(float hertz, bool lower) {
   if (hertz < 1000.0f) return {hertz, "", lower ? "Hz to" : "Hz"};
   if (hertz < 1000000.0f) return {times(hertz, kMilli), "", lower ? "KHz to" : "KHz"};
   return {times(hertz, kMicro), "", lower ? "MHz to " : "MHz"};
 }
 
-Scaled scale(float value, Rule rule) {
+ScaledValue scale(float value, Rule rule) {
   switch (rule) {
     case Rule::resistor:
       return scaleResistor(value);
@@ -118,7 +98,7 @@ Scaled scale(float value, Rule rule) {
 }
 
 // A value as the panel shows it, in UTF-8 and without the number's blanks: "2.7 KΩ".
-std::string shownValue(float value, const Scaled& scaled) {
+std::string shownValue(float value, const ScaledValue& scaled) {
   Text text = numberText(value);
   const auto first = text.find_first_not_of(' ');
   const auto last = text.find_last_not_of(' ');
@@ -140,7 +120,7 @@ int tolerancePercent(float tolerance) {
 // after `kind`, for what the terminal leaves in the shell at the end.
 std::string showValueRows(Session& session, std::span<const ValueRow> rows, std::string_view kind) {
   Console& console = session.console;
-  Scaled scaled{};
+  ScaledValue scaled{};
   std::string frequency;
   std::string parts;
   for (const ValueRow& row : rows) {

@@ -1,0 +1,266 @@
+// The design command's line, its checks of what was typed, and the batch.
+
+#include "command/design_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "command/buffered_files.h"
+#include "command/filter_design.h"
+#include "command/frequency_reader.h"
+#include "command/report_formats.h"
+
+namespace tolvanek {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const std::string kPrefix = "tolvanek: design: ";
+const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 15kHz or 60Hz";
+
+// A text the user typed that the command cannot take.
+struct UsageFault {
+  std::string message;
+};
+
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+double frequencyOf(std::string_view text) {
+  const std::optional<double> value = readFrequency(text);
+  if (!value) throw UsageFault{inQuotes(text) + " is not a frequency: " + kExamples};
+  return *value;
+}
+
+FilterKind kindOf(std::string_view text) {
+  const std::optional<FilterKind> kind = filterKindNamed(text);
+  if (!kind) {
+    throw UsageFault{"unknown kind " + inQuotes(text) +
+                     ": choose lowpass, highpass, bandpass or notch"};
+  }
+  return *kind;
+}
+
+int toleranceOf(std::string_view text) {
+  if (text.empty()) return 1;
+  const std::optional<int> tolerance = toleranceNamed(text);
+  if (!tolerance) throw UsageFault{"tolerance " + inQuotes(text) + " is not 1, 5 or 10"};
+  return *tolerance;
+}
+
+// The request of one design from its kind, frequency texts and tolerance text.
+DesignRequest requestOf(std::string_view kindText, const std::vector<std::string_view>& frequencies,
+                        std::string_view tolerance) {
+  DesignRequest request;
+  request.kind = kindOf(kindText);
+  const std::size_t wanted = request.kind == FilterKind::bandPass ? 2 : 1;
+  if (frequencies.size() != wanted) {
+    throw UsageFault{
+        std::string(kindText) +
+        (wanted == 2 ? " takes two frequencies, lower then upper" : " takes one frequency") +
+        ", not " + std::to_string(frequencies.size())};
+  }
+  request.frequency = frequencyOf(frequencies[0]);
+  if (wanted == 2) request.upper = frequencyOf(frequencies[1]);
+  request.tolerance = toleranceOf(tolerance);
+  return request;
+}
+
+void writeReport(const DesignReport& report, ReportFormat format, std::ostream& out) {
+  switch (format) {
+    case ReportFormat::text:
+      out << textReport(report);
+      break;
+    case ReportFormat::json:
+      out << jsonReport(report).dump(2) << "\n";
+      break;
+    case ReportFormat::csv:
+      out << csvHeader() << "\n" << csvRow(report) << "\n";
+      break;
+    case ReportFormat::spice:
+      out << spiceNetlist(report);
+      break;
+  }
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string_view> columnsOf(std::string_view line) {
+  std::vector<std::string_view> columns;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    columns.push_back(trimmed(line.substr(start, comma - start)));
+    if (comma == std::string_view::npos) return columns;
+    start = comma + 1;
+  }
+}
+
+bool isHeader(std::string_view line) {
+  return trimmed(line) == "kind,frequency,upper,tolerance";
+}
+
+// One line of a batch: its design, or the fault that stops it.
+DesignReport designOfLine(std::string_view line, FileSystem& files,
+                          const std::filesystem::path& driveC) {
+  if (trimmed(line).empty()) throw UsageFault{"empty line: write kind,frequency,upper,tolerance"};
+  const std::vector<std::string_view> columns = columnsOf(line);
+  if (columns.size() != 4) {
+    throw UsageFault{"4 columns kind,frequency,upper,tolerance wanted, not " +
+                     std::to_string(columns.size())};
+  }
+  std::vector<std::string_view> frequencies{columns[1]};
+  if (!columns[2].empty() || columns[0] == "bandpass") frequencies.push_back(columns[2]);
+  if (frequencies.size() == 2 && frequencies[1].empty()) {
+    throw UsageFault{"bandpass takes two frequencies, lower then upper: the upper is empty"};
+  }
+  return makeDesign(requestOf(columns[0], frequencies, columns[3]), files, driveC);
+}
+
+}  // namespace
+
+int runDesignBatch(std::istream& in, bool json, FileSystem& files,
+                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err) {
+  BufferedFileSystem buffered(files);
+  if (!json) out << csvHeader() << "\n";
+  int status = kDone;
+  std::string line;
+  for (long number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1 && isHeader(line)) continue;
+    std::string failure;
+    try {
+      const DesignReport report = designOfLine(line, buffered, driveC);
+      if (json) {
+        out << jsonReport(report).dump() << "\n";
+      } else {
+        out << csvRow(report) << "\n";
+      }
+      continue;
+    } catch (const UsageFault& fault) {
+      failure = fault.message;
+    } catch (const DesignFailure& fault) {
+      failure = fault.message;
+    }
+    status = kFailed;
+    err << kPrefix << "line " << number << ": " << failure << "\n";
+    const std::vector<std::string_view> columns = columnsOf(line);
+    const auto column = [&columns](std::size_t index) {
+      return index < columns.size() ? columns[index] : std::string_view();
+    };
+    if (json) {
+      const nlohmann::ordered_json row = {{"line", number}, {"input", line}, {"error", failure}};
+      out << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else {
+      out << csvFailureRow(column(0), column(1), column(2), column(3), failure) << "\n";
+    }
+  }
+  if (in.bad()) {
+    err << kPrefix << "the batch could not be read to its end\n";
+    return kUsage;
+  }
+  return status;
+}
+
+int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
+                     std::ostream& out, std::ostream& err) {
+  try {
+    const std::optional<ReportFormat> format =
+        options.format.empty() ? (options.batch.empty() ? ReportFormat::text : ReportFormat::csv)
+                               : reportFormatNamed(options.format);
+    if (!format) {
+      throw UsageFault{"format " + inQuotes(options.format) + " is not text, json, csv or spice"};
+    }
+    if (!options.batch.empty()) {
+      if (!options.kind.empty() || !options.frequencies.empty()) {
+        throw UsageFault{"--batch takes its designs from the file, not from the command line"};
+      }
+      if (!options.tolerance.empty()) {
+        throw UsageFault{"--batch takes each tolerance from its line, not from --tolerance"};
+      }
+      if (*format != ReportFormat::csv && *format != ReportFormat::json) {
+        throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
+      }
+      const bool json = *format == ReportFormat::json;
+      if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, out, err);
+      std::ifstream file(options.batch, std::ios::binary);
+      std::error_code folderError;
+      if (file && std::filesystem::is_directory(options.batch, folderError)) {
+        throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) +
+                         ": it is a folder"};
+      }
+      if (!file) {
+        throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) + ": " +
+                         std::strerror(errno)};
+      }
+      return runDesignBatch(file, json, files, options.driveC, out, err);
+    }
+    if (options.kind.empty()) {
+      throw UsageFault{"give a KIND and its frequencies, or --batch FILE (see --help)"};
+    }
+    const std::vector<std::string_view> frequencies(options.frequencies.begin(),
+                                                    options.frequencies.end());
+    const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
+    BufferedFileSystem buffered(files);
+    writeReport(makeDesign(request, buffered, options.driveC), *format, out);
+    out.flush();
+    if (!out) {
+      err << kPrefix << "the report could not be written\n";
+      return kFailed;
+    }
+    return kDone;
+  } catch (const UsageFault& fault) {
+    err << kPrefix << fault.message << "\n";
+    return kUsage;
+  } catch (const DesignFailure& failure) {
+    err << kPrefix << failure.message << "\n";
+    return kFailed;
+  }
+}
+
+DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaultDriveC) {
+  options_.driveC = std::move(defaultDriveC);
+  command_ = cli.add_subcommand(
+      "design",
+      "Design a filter without the screens and report what its parts achieve.\n"
+      "KIND is lowpass, highpass, notch (one FREQUENCY) or bandpass (two: lower, upper).");
+  command_->add_option("kind", options_.kind, "lowpass, highpass, bandpass or notch");
+  command_->add_option("frequency", options_.frequencies,
+                       "Hertz, written 1000, 1e3, 1k, 4k7, 2.2M, 15kHz or 60Hz");
+  command_->add_option("--tolerance", options_.tolerance,
+                       "Resistor tolerance in percent: 1 (the default), 5 or 10");
+  command_->add_option("--format", options_.format,
+                       "text (the default), json, csv or spice; csv or json with --batch");
+  command_->add_option("--batch", options_.batch,
+                       "One design per line kind,frequency,upper,tolerance (- for standard input)");
+  command_
+      ->add_option("--drive-c", options_.driveC,
+                   "Folder that stands for drive C: (resistor tables)")
+      ->capture_default_str();
+  command_->footer(
+      "Examples:\n"
+      "  tolvanek design lowpass 1k --tolerance 5\n"
+      "  tolvanek design highpass 15kHz --tolerance 10 --format json\n"
+      "  tolvanek design bandpass 50 5k --format csv\n"
+      "  tolvanek design notch 60Hz --tolerance 5 --format spice > notch.cir && ngspice -b "
+      "notch.cir\n"
+      "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
+      "\n"
+      "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
+      "enough, a resistor table that cannot be read), 2 a usage error.");
+}
+
+int DesignCommandLine::run(FileSystem& files) {
+  return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace tolvanek

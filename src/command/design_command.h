@@ -1,0 +1,49 @@
+// The design command: `tolvanek design KIND FREQUENCY...` and `tolvanek design --batch FILE`,
+// a design without the screens and a report of what its parts achieve.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "program/file_system.h"
+
+namespace tolvanek {
+
+// The command line of the design command, as typed.
+struct DesignOptions {
+  std::string kind;
+  std::vector<std::string> frequencies;
+  std::string tolerance;  // empty: 1
+  std::string format;     // empty: text, csv for a batch
+  std::string batch;      // a file, "-" for standard input; empty: one design from the line
+  std::filesystem::path driveC;
+};
+
+// Runs the command; returns the exit status: 0 done, 1 a design failed (the check's message,
+// no standard value large enough, a table fault), 2 a usage error. Reports go to `out`, every
+// failure as one line "tolvanek: design: ..." to `err`. `in` is the batch's standard input.
+int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
+                     std::ostream& out, std::ostream& err);
+
+// One design per line of `in` ("kind,frequency,upper,tolerance", a header line optional), one
+// CSV row or JSON line per design to `out`, in order; the exit status as above.
+int runDesignBatch(std::istream& in, bool json, FileSystem& files,
+                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err);
+
+// The `design` subcommand of the program's command line.
+class DesignCommandLine {
+ public:
+  DesignCommandLine(CLI::App& cli, std::filesystem::path defaultDriveC);
+  bool chosen() const { return command_->parsed(); }
+  // Runs the parsed command on the standard streams.
+  int run(FileSystem& files);
+
+ private:
+  CLI::App* command_;
+  DesignOptions options_;
+};
+
+}  // namespace tolvanek

@@ -1,0 +1,183 @@
+// The design command's design: the checks of the entry screens, the calculation of the screens,
+// the panel's texts, and the responses of the parts chosen.
+
+#include "command/filter_design.h"
+
+#include <charconv>
+#include <cmath>
+#include <new>
+
+#include "console/code_page_437.h"
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/single_precision.h"
+#include "design/component_values.h"
+#include "design/frequency_checks.h"
+#include "design/resistor_tables.h"
+#include "result/part_text.h"
+
+namespace tolvanek {
+namespace {
+
+std::string utf8OfText(const Text& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) out += utf8Of(codeAt(text, i));
+  return out;
+}
+
+// The single in plain digits where that is short enough to read ("113000000", "0.5").
+std::string plainText(float value) {
+  const float size = std::fabs(value);
+  if (size != 0 && (size < 1e-6f || size >= 1e15f)) return shortestText(value);
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+void check(float frequency, std::optional<std::string_view> rejection) {
+  if (rejection) throw DesignFailure{plainText(frequency) + " Hz: " + std::string(*rejection)};
+}
+
+FilterShape shapeOf(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::bandPass:
+      return FilterShape::bandPass;
+    case FilterKind::notch:
+      return FilterShape::notch;
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      break;
+  }
+  return FilterShape::lowHighPass;
+}
+
+Part resistor(std::string name, float ohms) {
+  return {std::move(name), true, ohms, utf8OfText(resistorPanelText(ohms))};
+}
+
+Part capacitor(std::string name, float farads) {
+  return {std::move(name), false, farads, utf8OfText(capacitorPanelText(farads))};
+}
+
+long double errorPercent(long double achieved, float requested) {
+  return (achieved - requested) / requested * 100;
+}
+
+// The design state as the entry screens leave it for this request; the checks first.
+DesignState enteredState(const DesignRequest& request) {
+  DesignState state;
+  state.tolerance = static_cast<float>(request.tolerance);
+  if (request.kind == FilterKind::bandPass) {
+    state.lowerCutoff = toSingle(request.frequency);
+    check(state.lowerCutoff, lowerCutoffRejection(state.lowerCutoff));
+    state.upperCutoff = toSingle(request.upper);
+    check(state.upperCutoff, upperCutoffRejection(state.lowerCutoff, state.upperCutoff));
+  } else {
+    state.cutoff = toSingle(request.frequency);
+    check(state.cutoff, cutoffRejection(state.cutoff));
+  }
+  return state;
+}
+
+void calculate(FilterKind kind, DesignState& state, FileSystem& files,
+               const std::filesystem::path& driveC) {
+  const std::filesystem::path table =
+      hostPathOf(driveC, dosPathOf(chooseResistorTable(state.tolerance)));
+  try {
+    if (!calculateParts(shapeOf(kind), state, files, driveC)) {
+      throw DesignFailure{"No standard resistor is large enough for this design."};
+    }
+  } catch (const ConsoleError& error) {
+    throw DesignFailure{"error " + std::to_string(error.number) + ": " +
+                        std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+  } catch (const std::bad_alloc&) {
+    throw DesignFailure{"error 7: " + std::string(errorMessageOf(7))};
+  }
+}
+
+void describe(DesignReport& report, const DesignState& state) {
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      report.parts = {resistor("R1", state.resistor1), capacitor("C1", state.capacitor1)};
+      report.cutoffHz = rcCutoffHz(state.resistor1, state.capacitor1);
+      report.errorPercent = errorPercent(report.cutoffHz, state.cutoff);
+      break;
+    case FilterKind::bandPass:
+      report.parts = {resistor("R1", state.resistor1), resistor("R2", state.resistor2),
+                      capacitor("C1", state.capacitor1), capacitor("C2", state.capacitor2)};
+      report.bandPass =
+          bandPassResponse({state.resistor1, state.capacitor1, state.resistor2, state.capacitor2});
+      report.lowerErrorPercent = errorPercent(report.bandPass.lowerHz, state.lowerCutoff);
+      report.upperErrorPercent = errorPercent(report.bandPass.upperHz, state.upperCutoff);
+      break;
+    case FilterKind::notch:
+      // The twin T's R2 and C2 are R1 and C1, as its panel shows them.
+      report.parts = {resistor("R1", state.resistor1),   resistor("R2", state.resistor1),
+                      resistor("R3", state.resistor3),   capacitor("C1", state.capacitor1),
+                      capacitor("C2", state.capacitor1), capacitor("C3", state.capacitor3)};
+      report.notch = notchResponse({state.resistor1, state.resistor1, state.resistor3,
+                                    state.capacitor1, state.capacitor1, state.capacitor3});
+      report.errorPercent = errorPercent(report.notch.notchHz, state.cutoff);
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<FilterKind> filterKindNamed(std::string_view name) {
+  for (FilterKind kind :
+       {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass, FilterKind::notch}) {
+    if (name == nameOf(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view nameOf(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::highPass:
+      return "highpass";
+    case FilterKind::bandPass:
+      return "bandpass";
+    case FilterKind::notch:
+      return "notch";
+    case FilterKind::lowPass:
+      break;
+  }
+  return "lowpass";
+}
+
+std::optional<int> toleranceNamed(std::string_view text) {
+  if (text == "1") return 1;
+  if (text == "5") return 5;
+  if (text == "10") return 10;
+  return std::nullopt;
+}
+
+DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
+                        const std::filesystem::path& driveC) {
+  DesignState state = enteredState(request);
+  calculate(request.kind, state, files, driveC);
+  DesignReport report;
+  report.request = request;
+  report.cutoff = state.cutoff;
+  report.lowerCutoff = state.lowerCutoff;
+  report.upperCutoff = state.upperCutoff;
+  report.table = utf8OfText(dosPathOf(chooseResistorTable(state.tolerance)));
+  describe(report, state);
+  return report;
+}
+
+std::string shortestText(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string shortestText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace tolvanek

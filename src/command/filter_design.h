@@ -1,0 +1,77 @@
+// One design of the design command: the kind, the frequencies and the tolerance asked for, the
+// parts the calculation of the screens picks for them, and what those parts achieve.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/response.h"
+#include "program/file_system.h"
+
+namespace tolvanek {
+
+enum class FilterKind { lowPass, highPass, bandPass, notch };
+
+// "lowpass", "highpass", "bandpass", "notch".
+std::optional<FilterKind> filterKindNamed(std::string_view name);
+std::string_view nameOf(FilterKind kind);
+
+// The tolerances the command accepts: 1, 5 and 10 percent.
+std::optional<int> toleranceNamed(std::string_view text);
+
+struct DesignRequest {
+  FilterKind kind = FilterKind::lowPass;
+  double frequency = 0;  // hertz: the cutoff, or the band pass's lower cutoff
+  double upper = 0;      // hertz: the band pass's upper cutoff
+  int tolerance = 1;     // percent
+};
+
+// A component as chosen: its name ("R1"), its value as stored (ohms or farads) and the
+// results panel's text for it in UTF-8 ("8.200001 KΩ", ".1 uf").
+struct Part {
+  std::string name;
+  bool isResistor;
+  float value;
+  std::string panel;
+};
+
+struct DesignReport {
+  DesignRequest request;
+  float cutoff = 0;  // the requested frequencies as the design stores them (singles)
+  float lowerCutoff = 0;
+  float upperCutoff = 0;
+  std::string table;        // the drive C: path of the resistor table used
+  std::vector<Part> parts;  // in the panel's order: resistors, then capacitors
+  // Low and high pass: 1 / (2 pi R1 C1) and its error in percent of `cutoff`.
+  long double cutoffHz = 0;
+  long double errorPercent = 0;  // also the notch's, of its minimum
+  // Band pass.
+  BandPassResponse bandPass{};
+  long double lowerErrorPercent = 0;
+  long double upperErrorPercent = 0;
+  // Notch.
+  NotchResponse notch{};
+};
+
+// A design that cannot be made, said in one line: a frequency the checks refuse ("0 Hz:
+// Cutoff frequency can't be 0."), no standard value large enough, or a table fault
+// ("error 53: File not found ...").
+struct DesignFailure {
+  std::string message;
+};
+
+// Makes the design as the screens do, through the same calculation, and reports on it.
+// Throws DesignFailure.
+DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
+                        const std::filesystem::path& driveC);
+
+// How a frequency is written in the command's messages and reports: the shortest text that
+// reads back to the same single ("1000", "0.5", "1.5e+08").
+std::string shortestText(float value);
+// The same for a double.
+std::string shortestText(double value);
+
+}  // namespace tolvanek

@@ -1,0 +1,108 @@
+// The engineers' frequency reader: the text is checked by hand, then the digits are handed to
+// from_chars in one piece so that the value is the correctly rounded one ("4k7" reads "4.7e3").
+
+#include "command/frequency_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tolvanek {
+namespace {
+
+struct Prefix {
+  std::string_view symbol;
+  int exponent;
+};
+
+// Micro as u, as the micro sign and as the Greek letter mu, each in UTF-8.
+constexpr Prefix kPrefixes[] = {{"p", -12},       {"n", -9}, {"u", -6}, {"\xC2\xB5", -6},
+                                {"\xCE\xBC", -6}, {"m", -3}, {"k", 3},  {"K", 3},
+                                {"M", 6},         {"G", 9}};
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return end - at;
+}
+
+// The prefix at the start of `text`, if any.
+std::optional<Prefix> prefixAt(std::string_view text) {
+  for (const Prefix& prefix : kPrefixes) {
+    if (text.starts_with(prefix.symbol)) return prefix;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> readFrequency(std::string_view text) {
+  std::string number;  // what from_chars reads: sign, digits, point, exponent
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    if (text[at] == '-') number += '-';
+    ++at;
+  }
+  const std::size_t whole = digitsAt(text, at);
+  number.append(text.substr(at, whole));
+  at += whole;
+  int exponent = 0;
+  bool prefixUsed = false;
+  bool hasExponent = false;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    const std::size_t fraction = digitsAt(text, at);
+    if (whole == 0 && fraction == 0) return std::nullopt;
+    number += '.';
+    number.append(text.substr(at, fraction));
+    at += fraction;
+  } else if (whole == 0) {
+    return std::nullopt;
+  } else if (const auto prefix = prefixAt(text.substr(at));
+             prefix && digitsAt(text, at + prefix->symbol.size()) > 0) {
+    // "4k7": the prefix stands for the decimal point.
+    at += prefix->symbol.size();
+    const std::size_t fraction = digitsAt(text, at);
+    number += '.';
+    number.append(text.substr(at, fraction));
+    at += fraction;
+    exponent = prefix->exponent;
+    prefixUsed = true;
+  }
+  if (!prefixUsed && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    std::size_t end = at + 1;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    const std::size_t digits = digitsAt(text, end);
+    if (digits == 0) return std::nullopt;
+    number.append(text.substr(at, end + digits - at));
+    at = end + digits;
+    hasExponent = true;
+  }
+  if (at < text.size() && text[at] == ' ' && at + 1 < text.size()) ++at;
+  if (!prefixUsed) {
+    if (const auto prefix = prefixAt(text.substr(at))) {
+      // "1e3k" is refused: one way of scaling at a time.
+      if (hasExponent) return std::nullopt;
+      at += prefix->symbol.size();
+      exponent = prefix->exponent;
+    }
+  }
+  if (text.substr(at) == "Hz") at += 2;
+  if (at != text.size()) return std::nullopt;
+
+  // The prefix's power of ten becomes the exponent (a prefix never comes with one of its own),
+  // so one rounding gives the value.
+  if (exponent != 0) number += "e" + std::to_string(exponent);
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{} || end != number.data() + number.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,345 @@
+// The four formats of a design report.
+
+#include "command/report_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace tolvanek {
+namespace {
+
+// -3.0103 dB: the half-power level, 10 log10(1/2).
+constexpr long double kHalfPowerDb = -3.01029995663981195214L;
+
+double asDouble(long double value) {
+  return static_cast<double>(value);
+}
+
+// The double whose shortest text is the single's shortest text, so JSON writes "1e-07" and not
+// the single's exact binary value.
+double asWritten(float value) {
+  const std::string text = shortestText(value);
+  double result = 0;
+  std::from_chars(text.data(), text.data() + text.size(), result);
+  return result;
+}
+
+std::string general(double value, int digits) {
+  char text[40];
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  return std::string(text, result.ptr);
+}
+
+// A value in engineering notation with six significant digits: "994.718 Hz", "8.2 kΩ".
+std::string engineering(long double value, std::string_view unit) {
+  static constexpr std::array<std::string_view, 9> kPrefixes = {"p", "n", "µ", "m", "",
+                                                                "k", "M", "G", "T"};
+  int index = 4;
+  long double scaled = value;
+  if (value != 0 && std::isfinite(value)) {
+    const int thousands = static_cast<int>(std::floor(std::log10(std::fabs(value)) / 3));
+    index = std::clamp(thousands + 4, 0, static_cast<int>(kPrefixes.size()) - 1);
+    scaled = value / std::pow(1000.0L, index - 4);
+  }
+  // Rounding to six digits may carry into the next thousand: 999.9996 Hz is 1 kHz.
+  double rounded = 0;
+  const std::string digits = general(asDouble(scaled), 6);
+  std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+  if (std::fabs(rounded) >= 1000 && index + 1 < static_cast<int>(kPrefixes.size())) {
+    scaled /= 1000;
+    ++index;
+  }
+  return general(asDouble(scaled), 6) + " " + std::string(kPrefixes[index]) + std::string(unit);
+}
+
+std::string signedPercent(long double percent) {
+  std::string text = general(asDouble(percent), 4);
+  if (percent >= 0) text.insert(0, "+");
+  return text + " %";
+}
+
+std::string padRight(std::string text, std::size_t width) {
+  // Widths count characters: the multibyte signs (Ω, µ) take one column each.
+  std::size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  if (columns < width) text.append(width - columns, ' ');
+  return text;
+}
+
+std::string kindTitle(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::highPass:
+      return "High pass";
+    case FilterKind::bandPass:
+      return "Band pass";
+    case FilterKind::notch:
+      return "Notch";
+    case FilterKind::lowPass:
+      break;
+  }
+  return "Low pass";
+}
+
+std::string requestedText(const DesignReport& report) {
+  if (report.request.kind == FilterKind::bandPass) {
+    return engineering(report.lowerCutoff, "Hz") + " to " + engineering(report.upperCutoff, "Hz");
+  }
+  return engineering(report.cutoff, "Hz");
+}
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string number(long double value) {
+  return shortestText(asDouble(value));
+}
+
+constexpr std::array<std::string_view, 6> kPartNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
+
+// The CSV columns after the table's: R1_ohms, R1_panel ... C3_farads, C3_panel, then these.
+constexpr std::array<std::string_view, 12> kAchievedColumns = {
+    "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
+    "lower_error_percent", "upper_error_percent", "centre_hz", "peak_gain_db",
+    "unloaded_lower_hz",   "unloaded_upper_hz",   "notch_hz",  "depth_db"};
+
+// The netlist's components: name, two nodes, value.
+struct Component {
+  std::string_view name;
+  std::string_view from;
+  std::string_view to;
+  float value;
+};
+
+float partValue(const DesignReport& report, std::string_view name) {
+  for (const Part& part : report.parts) {
+    if (part.name == name) return part.value;
+  }
+  return 0;
+}
+
+// A sweep of `points` per decade from `low` to `high`.
+std::string decadeSweep(int points, long double low, long double high) {
+  return ".ac dec " + std::to_string(points) + " " + number(low) + " " + number(high) + "\n";
+}
+
+std::string ppmLines(std::string_view name, long double reported, std::string_view when) {
+  const std::string vector = std::string(name) + "_ppm";
+  return "let " + vector + " = (real(frequency) / " + number(reported) + " - 1) * 1e6\n" +
+         "meas ac " + vector + " find " + vector + " when " + std::string(when) + "\n";
+}
+
+}  // namespace
+
+std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
+  if (name == "text") return ReportFormat::text;
+  if (name == "json") return ReportFormat::json;
+  if (name == "csv") return ReportFormat::csv;
+  if (name == "spice") return ReportFormat::spice;
+  return std::nullopt;
+}
+
+std::string textReport(const DesignReport& report) {
+  std::ostringstream out;
+  out << kindTitle(report.request.kind) << ", " << requestedText(report) << ", "
+      << report.request.tolerance << " % resistors (" << report.table << ")\n";
+  for (const Part& part : report.parts) {
+    out << "  " << padRight(part.name, 4)
+        << padRight(engineering(part.value, part.isResistor ? "Ω" : "F"), 14) << "panel "
+        << part.panel << "\n";
+  }
+  const auto line = [&out](std::string_view label, const std::string& value,
+                           const std::string& note = {}) {
+    out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
+        << note << "\n";
+  };
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      line("cutoff", engineering(report.cutoffHz, "Hz"), signedPercent(report.errorPercent));
+      break;
+    case FilterKind::bandPass:
+      line("lower -3 dB edge", engineering(report.bandPass.lowerHz, "Hz"),
+           signedPercent(report.lowerErrorPercent));
+      line("upper -3 dB edge", engineering(report.bandPass.upperHz, "Hz"),
+           signedPercent(report.upperErrorPercent));
+      line("centre", engineering(report.bandPass.centreHz, "Hz"));
+      line("peak gain", general(asDouble(report.bandPass.peakGainDb), 4) + " dB");
+      line("sections unloaded", engineering(report.bandPass.unloadedLowerHz, "Hz"),
+           "to " + engineering(report.bandPass.unloadedUpperHz, "Hz"));
+      break;
+    case FilterKind::notch:
+      line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
+      line("depth", general(asDouble(report.notch.depthDb), 4) + " dB");
+      break;
+  }
+  return out.str();
+}
+
+nlohmann::ordered_json jsonReport(const DesignReport& report) {
+  nlohmann::ordered_json json;
+  json["kind"] = nameOf(report.request.kind);
+  nlohmann::ordered_json requested;
+  if (report.request.kind == FilterKind::bandPass) {
+    requested["lower_hz"] = asWritten(report.lowerCutoff);
+    requested["upper_hz"] = asWritten(report.upperCutoff);
+  } else {
+    requested["cutoff_hz"] = asWritten(report.cutoff);
+  }
+  json["requested"] = requested;
+  json["tolerance_percent"] = report.request.tolerance;
+  json["table"] = report.table;
+  nlohmann::ordered_json parts = nlohmann::ordered_json::object();
+  for (const Part& part : report.parts) {
+    parts[part.name] = {{part.isResistor ? "ohms" : "farads", asWritten(part.value)},
+                        {"panel", part.panel}};
+  }
+  json["parts"] = parts;
+  nlohmann::ordered_json achieved;
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      achieved["cutoff_hz"] = asDouble(report.cutoffHz);
+      achieved["error_percent"] = asDouble(report.errorPercent);
+      break;
+    case FilterKind::bandPass:
+      achieved["lower_hz"] = asDouble(report.bandPass.lowerHz);
+      achieved["upper_hz"] = asDouble(report.bandPass.upperHz);
+      achieved["lower_error_percent"] = asDouble(report.lowerErrorPercent);
+      achieved["upper_error_percent"] = asDouble(report.upperErrorPercent);
+      achieved["centre_hz"] = asDouble(report.bandPass.centreHz);
+      achieved["peak_gain_db"] = asDouble(report.bandPass.peakGainDb);
+      achieved["unloaded_lower_hz"] = asDouble(report.bandPass.unloadedLowerHz);
+      achieved["unloaded_upper_hz"] = asDouble(report.bandPass.unloadedUpperHz);
+      break;
+    case FilterKind::notch:
+      achieved["notch_hz"] = asDouble(report.notch.notchHz);
+      achieved["error_percent"] = asDouble(report.errorPercent);
+      achieved["depth_db"] = asDouble(report.notch.depthDb);
+      break;
+  }
+  json["achieved"] = achieved;
+  return json;
+}
+
+std::string csvHeader() {
+  std::string header =
+      "kind,requested_cutoff_hz,requested_lower_hz,requested_upper_hz,tolerance_percent,table";
+  for (std::string_view name : kPartNames) {
+    header += "," + std::string(name) + (name[0] == 'R' ? "_ohms," : "_farads,") +
+              std::string(name) + "_panel";
+  }
+  for (std::string_view column : kAchievedColumns) header += "," + std::string(column);
+  return header + ",error";
+}
+
+std::string csvRow(const DesignReport& report) {
+  const nlohmann::ordered_json json = jsonReport(report);
+  const auto field = [](const nlohmann::ordered_json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end()) return std::string();
+    if (found->is_string()) return csvField(found->get<std::string>());
+    return found->is_number_float() ? shortestText(found->get<double>()) : found->dump();
+  };
+  std::string row = std::string(nameOf(report.request.kind));
+  for (std::string_view key : {"cutoff_hz", "lower_hz", "upper_hz"}) {
+    row += "," + field(json["requested"], key);
+  }
+  row += "," + std::to_string(report.request.tolerance) + "," + csvField(report.table);
+  for (std::string_view name : kPartNames) {
+    const auto part = json["parts"].find(name);
+    if (part == json["parts"].end()) {
+      row += ",,";
+    } else {
+      row += "," + field(*part, name[0] == 'R' ? "ohms" : "farads") + "," + field(*part, "panel");
+    }
+  }
+  for (std::string_view column : kAchievedColumns) row += "," + field(json["achieved"], column);
+  return row + ",";
+}
+
+std::string csvFailureRow(std::string_view kind, std::string_view frequency, std::string_view upper,
+                          std::string_view tolerance, std::string_view message) {
+  const bool bandPass = kind == "bandpass";
+  std::string row = csvField(kind) + "," + (bandPass ? "" : csvField(frequency)) + "," +
+                    (bandPass ? csvField(frequency) : "") + "," + csvField(upper) + "," +
+                    csvField(tolerance) + ",";
+  const std::size_t empty = kPartNames.size() * 2 + kAchievedColumns.size();
+  row.append(empty, ',');
+  return row + "," + csvField(message);
+}
+
+std::string spiceNetlist(const DesignReport& report) {
+  std::ostringstream out;
+  out << "* tolvanek design " << nameOf(report.request.kind) << ": " << requestedText(report)
+      << ", " << report.request.tolerance << " % resistors\n"
+      << "* the source drives node in with 1 V, node out is left open\n"
+      << "V1 in 0 DC 0 AC 1\n";
+  const auto value = [&report](std::string_view name) { return partValue(report, name); };
+  std::vector<Component> components;
+  std::string sweep;
+  std::string measures;
+  std::string control;
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass: {
+      const bool low = report.request.kind == FilterKind::lowPass;
+      components = {{"R1", low ? "in" : "out", low ? "out" : "0", value("R1")},
+                    {"C1", low ? "out" : "in", low ? "0" : "out", value("C1")}};
+      sweep = decadeSweep(10000, report.cutoffHz / 2, report.cutoffHz * 2);
+      const std::string when = "vdb(out)=" + number(kHalfPowerDb);
+      measures = ".meas ac cutoff_hz when " + when + "\n";
+      control = ppmLines("cutoff_hz", report.cutoffHz, when);
+      break;
+    }
+    case FilterKind::bandPass: {
+      components = {{"R1", "in", "mid", value("R1")},
+                    {"C1", "mid", "0", value("C1")},
+                    {"C2", "mid", "out", value("C2")},
+                    {"R2", "out", "0", value("R2")}};
+      const BandPassResponse& response = report.bandPass;
+      sweep = decadeSweep(10000, response.lowerHz / 2, response.upperHz * 2);
+      const std::string edge = "vdb(out)=" + number(response.peakGainDb + kHalfPowerDb);
+      measures = ".meas ac lower_hz when " + edge + " rise=1\n" + ".meas ac upper_hz when " + edge +
+                 " fall=1\n" + ".meas ac centre_hz when vp(out)=0 fall=1\n" +
+                 ".meas ac peak_gain_db max vdb(out)\n";
+      control = ppmLines("lower_hz", response.lowerHz, edge + " rise=1") +
+                ppmLines("upper_hz", response.upperHz, edge + " fall=1") +
+                ppmLines("centre_hz", response.centreHz, "vp(out)=0 fall=1");
+      break;
+    }
+    case FilterKind::notch: {
+      components = {{"R1", "in", "a", value("R1")},  {"R2", "a", "out", value("R2")},
+                    {"C3", "a", "0", value("C3")},   {"C1", "in", "b", value("C1")},
+                    {"C2", "b", "out", value("C2")}, {"R3", "b", "0", value("R3")}};
+      // The minimum is found among the sweep's points: a fine linear sweep close around it.
+      const long double notch = report.notch.notchHz;
+      sweep =
+          ".ac lin 40001 " + number(notch * (1 - 2e-3L)) + " " + number(notch * (1 + 2e-3L)) + "\n";
+      measures = ".meas ac depth_db min vdb(out)\n";
+      // Where the slope of |H| changes sign is the minimum, between the sweep's points.
+      control = "let slope = deriv(mag(v(out)))\n" + ppmLines("notch_hz", notch, "slope=0 rise=1");
+      break;
+    }
+  }
+  for (const Component& component : components) {
+    out << component.name << " " << component.from << " " << component.to << " "
+        << shortestText(component.value) << "\n";
+  }
+  out << ".save v(out)\n"
+      << sweep << measures << ".control\nrun\n"
+      << control << "quit\n.endc\n.end\n";
+  return out.str();
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,203 @@
+// The design command as a script calls it: its formats, its batch, and one clear line with the
+// right exit status for everything it cannot take.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "command/command_run.h"
+
+namespace tolvanek {
+namespace {
+
+using testing::CommandRun;
+using testing::runCommand;
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The fields of a CSV line, with quoted fields unquoted.
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+struct BadInput {
+  const char* arguments;
+  std::string input;  // standard input
+  int status;
+  const char* message;  // the one line on standard error
+};
+
+TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
+  const BadInput cases[] = {
+      {"lowpass 4k7x", "", 2,
+       "tolvanek: design: \"4k7x\" is not a frequency: write it as 1000, 1e3, 1k, 4k7, 2.2M, "
+       "15kHz or 60Hz"},
+      {"lowpass 1e3k", "", 2, "\"1e3k\" is not a frequency"},
+      {"lowpass ''", "", 2, "\"\" is not a frequency"},
+      {"allpass 1k", "", 2,
+       "tolvanek: design: unknown kind \"allpass\": choose lowpass, highpass, bandpass or notch"},
+      {"lowpass", "", 2, "tolvanek: design: lowpass takes one frequency, not 0"},
+      {"notch 1k 2k", "", 2, "tolvanek: design: notch takes one frequency, not 2"},
+      {"bandpass 50", "", 2,
+       "tolvanek: design: bandpass takes two frequencies, lower then upper, not 1"},
+      {"bandpass 50 60 70", "", 2, "bandpass takes two frequencies, lower then upper, not 3"},
+      {"", "", 2,
+       "tolvanek: design: give a KIND and its frequencies, or --batch FILE (see --help)"},
+      {"lowpass 1k --tolerance 2", "", 2, "tolvanek: design: tolerance \"2\" is not 1, 5 or 10"},
+      {"lowpass 1k --tolerance 5%", "", 2, "tolerance \"5%\" is not 1, 5 or 10"},
+      {"lowpass 1k --tolerance five", "", 2, "tolerance \"five\" is not 1, 5 or 10"},
+      {"lowpass 1k --format xml", "", 2, "format \"xml\" is not text, json, csv or spice"},
+      {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},
+      {"--batch - lowpass 1k", "", 2, "--batch takes its designs from the file"},
+      {"--batch - --tolerance 5", "", 2, "--batch takes each tolerance from its line"},
+      {"--batch missing.csv", "", 2,
+       "tolvanek: design: cannot read the batch file \"missing.csv\": No such file or directory"},
+      {"--batch .", "", 2, "cannot read the batch file \".\": it is a folder"},
+      // The screens' checks, with their messages.
+      {"lowpass 0", "", 1, "tolvanek: design: 0 Hz: Cutoff frequency can't be 0."},
+      {"highpass -- -1k", "", 1,
+       "tolvanek: design: -1000 Hz: Cutoff frequency must be a positive value."},
+      {"notch 113M", "", 1, "tolvanek: design: 113000000 Hz: Frequency is beyond practical range."},
+      {"bandpass 100 100.5", "", 1,
+       "tolvanek: design: 100.5 Hz: Upper Cutoff must be more then lower cutoff."},
+      {"bandpass 0 100", "", 1, "tolvanek: design: 0 Hz: Cutoff frequency can't be 0."},
+      {"bandpass 50 200M", "", 1, "200000000 Hz: Frequency is beyond practical range."},
+      {"lowpass 0.0001 --tolerance 5", "", 1,
+       "tolvanek: design: No standard resistor is large enough for this design."},
+  };
+  for (const BadInput& bad : cases) {
+    const CommandRun run = runCommand(bad.arguments, bad.input);
+    EXPECT_EQ(run.status, bad.status) << bad.arguments;
+    EXPECT_EQ(lineCount(run.err), 1) << bad.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.arguments << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("tolvanek: design: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "") << bad.arguments;
+  }
+}
+
+TEST(DesignCommand, TableFaultsGiveTheErrorNumberAndMessage) {
+  const testing::fs::path driveC = testing::freshTempFolder("faulty-drive-c");
+  // No TOLVANEK folder: path not found; an empty folder: file not found.
+  CommandRun run = runCommand("lowpass 1k", "", driveC.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("tolvanek: design: error 76: Path not found (", 0), 0u) << run.err;
+  testing::fs::create_directories(driveC / "TOLVANEK");
+  run = runCommand("notch 1k --tolerance 10", "", driveC.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tolvanek: design: error 53: File not found (" +
+                         (driveC / "TOLVANEK" / "10RESARY.DAT").string() + ")\n");
+  EXPECT_EQ(run.out, "");
+  testing::fs::remove_all(driveC);
+}
+
+TEST(DesignCommand, JsonHasTheDocumentedKeysWithNumbersAsNumbers) {
+  const CommandRun run = runCommand("bandpass 20 20k --tolerance 5 --format json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["kind"], "bandpass");
+  EXPECT_EQ(json["requested"]["lower_hz"], 20.0);
+  EXPECT_EQ(json["requested"]["upper_hz"], 20000.0);
+  EXPECT_EQ(json["tolerance_percent"], 5);
+  EXPECT_EQ(json["table"], "C:\\TOLVANEK\\5RESARY.DAT");
+  EXPECT_EQ(json["parts"]["R1"]["ohms"], 8200.0);
+  EXPECT_EQ(json["parts"]["R1"]["panel"], "8.200001 K\u03A9");
+  EXPECT_EQ(json["parts"]["C1"]["farads"], 1e-9);
+  EXPECT_EQ(json["parts"]["C1"]["panel"], "1000 pf");
+  EXPECT_EQ(json["parts"].size(), 4u);
+  for (const char* key : {"lower_hz", "upper_hz", "lower_error_percent", "upper_error_percent",
+                          "centre_hz", "peak_gain_db", "unloaded_lower_hz", "unloaded_upper_hz"}) {
+    EXPECT_TRUE(json["achieved"][key].is_number()) << key;
+  }
+  // The single 1e-7 is written as its shortest text, not as its binary value.
+  const CommandRun notch = runCommand("notch 60 --tolerance 5 --format json");
+  EXPECT_NE(notch.out.find("\"farads\": 1e-06"), std::string::npos) << notch.out;
+  EXPECT_EQ(nlohmann::json::parse(notch.out)["parts"]["R2"],
+            nlohmann::json::parse(notch.out)["parts"]["R1"]);
+}
+
+TEST(DesignCommand, TextAndCsvTellTheSameDesign) {
+  const CommandRun text = runCommand("lowpass 1178000 --tolerance 10");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "Low pass, 1.178 MHz, 10 % resistors (C:\\TOLVANEK\\10RESARY.DAT)\n"
+            "  R1  12 k\u03A9         panel 12 K\u03A9\n"
+            "  C1  10 pF         panel 10 pf\n"
+            "  cutoff            1.32629 MHz   +12.59 %\n");
+  const CommandRun csv = runCommand("lowpass 1178000 --tolerance 10 --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::istringstream lines(csv.out);
+  std::string header;
+  std::string row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  EXPECT_EQ(csvFields(header).size(), csvFields(row).size());
+  EXPECT_EQ(row.rfind("lowpass,1178000,,,10,C:\\TOLVANEK\\10RESARY.DAT,12000,12 K\u03A9,", 0), 0u)
+      << row;
+}
+
+TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
+  const std::string batch =
+      "kind,frequency,upper,tolerance\n"
+      "lowpass,1k,,5\n"
+      "bandpass,50,5000,1\r\n"
+      "\n"
+      "notch,0,,\n"
+      "lowpass,1k\n"
+      "highpass,15k,,10\n";
+  const CommandRun run = runCommand("--batch -", batch);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tolvanek: design: line 4: empty line: write kind,frequency,upper,tolerance\n"
+            "tolvanek: design: line 5: 0 Hz: Cutoff frequency can't be 0.\n"
+            "tolvanek: design: line 6: 4 columns kind,frequency,upper,tolerance wanted, not 2\n");
+  std::istringstream rows(run.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(rows, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u) << run.out;  // the header and one row per design
+  const std::size_t columns = csvFields(lines[0]).size();
+  for (const std::string& line : lines) EXPECT_EQ(csvFields(line).size(), columns) << line;
+  EXPECT_EQ(lines[1].rfind("lowpass,1000,,,5,", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("bandpass,,50,5000,1,", 0), 0u);
+  EXPECT_EQ(csvFields(lines[3]).back(), "empty line: write kind,frequency,upper,tolerance");
+  EXPECT_EQ(csvFields(lines[4])[0], "notch");
+  EXPECT_EQ(csvFields(lines[4]).back(), "0 Hz: Cutoff frequency can't be 0.");
+  EXPECT_EQ(lines[6].rfind("highpass,15000,,,10,", 0), 0u);
+
+  const CommandRun json = runCommand("--batch - --format json", "lowpass,1k,,5\nlowpass,x,,\n");
+  EXPECT_EQ(json.status, 1);
+  std::istringstream jsonRows(json.out);
+  std::string first;
+  std::string second;
+  std::getline(jsonRows, first);
+  std::getline(jsonRows, second);
+  EXPECT_EQ(nlohmann::json::parse(first)["parts"]["R1"]["ohms"], 1600.0);
+  EXPECT_EQ(nlohmann::json::parse(second)["line"], 2);
+  EXPECT_NE(
+      nlohmann::json::parse(second)["error"].get<std::string>().find("\"x\" is not a frequency"),
+      std::string::npos);
+
+  const CommandRun good = runCommand("--batch - --format json", "notch,60,,5\n");
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+}
+
+}  // namespace
+}  // namespace tolvanek

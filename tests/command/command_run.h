@@ -1,0 +1,36 @@
+// Running `tolvanek design ...` from a test: its exit status, standard output and error.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/headless_run.h"
+
+namespace tolvanek::testing {
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built program with `arguments` (shell words) and `input` on standard input, in a
+// folder of its own that holds the files it writes.
+inline CommandRun runCommand(const std::string& arguments, const std::string& input = "",
+                             const std::string& driveC = TOLVANEK_BUILD_DRIVE_C) {
+  static int runs = 0;
+  const fs::path folder = freshTempFolder("command-" + std::to_string(++runs));
+  std::ofstream(folder / "in") << input;
+  const std::string command = "cd " + folder.string() + " && " + TOLVANEK_BINARY +
+                              " design --drive-c '" + driveC + "' " + arguments + " <in >out 2>err";
+  const int status = std::system(command.c_str());
+  CommandRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(folder / "out"),
+                 readFile(folder / "err")};
+  fs::remove_all(folder);
+  return run;
+}
+
+}  // namespace tolvanek::testing

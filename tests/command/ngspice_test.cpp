@@ -1,0 +1,130 @@
+// The design command's figures against ngspice's AC analysis of the command's own netlist: every
+// frequency to 1e-6 relative, every gain and depth to 0.01 dB. The netlist's control block
+// measures each frequency's distance from the reported one in parts per million.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "command/command_run.h"
+
+namespace tolvanek {
+namespace {
+
+using testing::CommandRun;
+using testing::runCommand;
+
+// "name = value" of every measurement ngspice printed (progress notes may share the line).
+std::map<std::string, double> measurementsOf(const std::string& output) {
+  static const std::regex measurement(R"(([a-z_]+)\s+=\s+([-+0-9.eE]+))");
+  std::map<std::string, double> values;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), measurement);
+       it != std::sregex_iterator(); ++it) {
+    values[(*it)[1]] = std::stod((*it)[2]);
+  }
+  return values;
+}
+
+std::map<std::string, double> simulate(const std::string& netlist) {
+  const testing::fs::path folder = testing::freshTempFolder("ngspice");
+  std::ofstream(folder / "design.cir") << netlist;
+  const std::string command =
+      "cd " + folder.string() + " && ngspice -b design.cir >out.txt 2>&1 </dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << testing::readFile(folder / "out.txt");
+  std::map<std::string, double> values = measurementsOf(testing::readFile(folder / "out.txt"));
+  testing::fs::remove_all(folder);
+  return values;
+}
+
+struct Figure {
+  const char* key;  // in the JSON report's "achieved"
+  double expected;  // the issue's figure
+  double within;    // to how close the report must state it
+};
+
+struct Case {
+  const char* arguments;
+  std::vector<Figure> figures;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      // The six designs measured when the command was asked for, with their figures.
+      {"lowpass 1178000 --tolerance 10",
+       {{"cutoff_hz", 1.326e6, 5e2}, {"error_percent", 12.6, 0.05}}},
+      {"lowpass 1000 --tolerance 5",
+       {{"cutoff_hz", 994.72, 0.005}, {"error_percent", -0.53, 0.005}}},
+      {"bandpass 50 5000 --tolerance 1",
+       {{"lower_hz", 45.01, 0.005}, {"upper_hz", 5636, 0.5}, {"peak_gain_db", -0.91, 0.005}}},
+      {"bandpass 20 20000 --tolerance 5",
+       {{"lower_hz", 9.70, 0.005}, {"upper_hz", 38847, 0.5}, {"peak_gain_db", -6.0, 0.05}}},
+      {"bandpass 1000 1001 --tolerance 10",
+       {{"lower_hz", 321, 0.5}, {"upper_hz", 3504, 0.5}, {"peak_gain_db", -9.5, 0.05}}},
+      {"notch 60 --tolerance 5", {{"notch_hz", 59.51, 0.005}, {"depth_db", -46.65, 0.005}}},
+      // More of each kind, across the ladder and the tables.
+      {"highpass 15k --tolerance 10", {}},
+      {"highpass 1 --tolerance 1", {}},
+      {"lowpass 112M --tolerance 5", {}},
+      {"lowpass 0.5 --tolerance 10", {}},
+      {"bandpass 1 100 --tolerance 5", {}},
+      {"bandpass 10k 1M --tolerance 1", {}},
+      {"bandpass 300 3400 --tolerance 10", {}},
+      {"notch 1k --tolerance 1", {}},
+      {"notch 50 --tolerance 10", {}},
+      {"notch 2.2M --tolerance 5", {}},
+      {"notch 1 --tolerance 1", {}},
+  };
+  return table;
+}
+
+// The reported frequencies and the name of ngspice's measurement of each.
+const char* const kFrequencies[] = {"cutoff_hz", "lower_hz", "upper_hz", "centre_hz", "notch_hz"};
+
+TEST(NgspiceAgreement, EveryFigureAgreesWithTheAcAnalysis) {
+  for (const Case& design : cases()) {
+    const CommandRun json = runCommand(std::string(design.arguments) + " --format json");
+    ASSERT_EQ(json.status, 0) << design.arguments << ": " << json.err;
+    const nlohmann::json achieved = nlohmann::json::parse(json.out)["achieved"];
+    const CommandRun netlist = runCommand(std::string(design.arguments) + " --format spice");
+    ASSERT_EQ(netlist.status, 0) << design.arguments << ": " << netlist.err;
+    const std::map<std::string, double> measured = simulate(netlist.out);
+
+    int compared = 0;
+    for (const char* key : kFrequencies) {
+      if (!achieved.contains(key)) continue;
+      const std::string ppm = std::string(key) + "_ppm";
+      ASSERT_TRUE(measured.contains(ppm)) << design.arguments << ": no " << ppm;
+      EXPECT_LT(std::fabs(measured.at(ppm)), 1.0) << design.arguments << ": " << key;
+      // The plain measurement too, to the six digits ngspice prints of it.
+      if (measured.contains(key)) {
+        EXPECT_NEAR(measured.at(key), achieved[key].get<double>(),
+                    1e-5 * achieved[key].get<double>())
+            << design.arguments << ": " << key;
+      }
+      ++compared;
+    }
+    if (achieved.contains("peak_gain_db")) {
+      EXPECT_NEAR(measured.at("peak_gain_db"), achieved["peak_gain_db"].get<double>(), 0.01)
+          << design.arguments;
+      ++compared;
+    }
+    if (achieved.contains("depth_db")) {
+      EXPECT_NEAR(measured.at("depth_db"), achieved["depth_db"].get<double>(), 0.01)
+          << design.arguments;
+      ++compared;
+    }
+    EXPECT_GT(compared, 0) << design.arguments;
+    for (const Figure& figure : design.figures) {
+      EXPECT_NEAR(achieved[figure.key].get<double>(), figure.expected, figure.within)
+          << design.arguments << ": " << figure.key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvanek
