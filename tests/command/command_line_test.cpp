@@ -199,5 +199,21 @@ TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
   EXPECT_EQ(good.err, "");
 }
 
+TEST(DesignCommand, BatchReadsAFileAndAReportThatCannotBeWrittenFails) {
+  const testing::fs::path folder = testing::freshTempFolder("batch-file");
+  std::ofstream(folder / "designs.csv") << "notch,60,,5\nbandpass,50,5000,\n";
+  const CommandRun run = runCommand("--batch " + (folder / "designs.csv").string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(lineCount(run.out), 3) << run.out;
+  EXPECT_NE(run.out.find("\nbandpass,,50,5000,1,"), std::string::npos) << run.out;
+  testing::fs::remove_all(folder);
+
+  const int status = std::system((std::string(TOLVANEK_BINARY) + " design --drive-c " +
+                                  TOLVANEK_BUILD_DRIVE_C + " lowpass 1k >/dev/full 2>/dev/null")
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 }  // namespace
 }  // namespace tolvanek
