@@ -53,8 +53,11 @@ TerminalAnswers sortTerminalInput(std::string_view input) {
 TerminalAnswers askTerminal(std::chrono::milliseconds limit) {
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return {};
+  // Every byte as typed, as the program reads keys later: no line editing, no echo, Enter
+  // still a carriage return, Ctrl+C and Ctrl+S still keys.
   termios quiet = saved;
-  quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  quiet.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return {};
