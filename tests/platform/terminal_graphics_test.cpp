@@ -74,14 +74,17 @@ TEST_P(DeviceAttributesTest, SixelsAreTheFeatureFourAfterTheClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DeviceAttributesTest,
-    ::testing::Values(DeviceAnswer{"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true},
-                      DeviceAnswer{"vt220WithSixels", "\x1b[?62;4c", true},
-                      DeviceAnswer{"vt420WithoutSixels", "\x1b[?64;1;2;6;9;15;18;21;22c", false},
-                      DeviceAnswer{"fourAsTheClass", "\x1b[?4;1c", false},
-                      DeviceAnswer{"vt100", "\x1b[?1;2c", false},
-                      DeviceAnswer{"fourteenIsNotFour", "\x1b[?63;14c", false},
-                      DeviceAnswer{"cutShort", "\x1b[?63;1;4", false},
-                      DeviceAnswer{"noAnswer", "", false}),
+    ::testing::Values(  // Answers recorded from the terminals themselves.
+        DeviceAnswer{"xterm379AsVt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true},
+        DeviceAnswer{"xterm379", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
+        DeviceAnswer{"tmux33", "\x1b[?1;2c", false}, DeviceAnswer{"screen409", "\x1b[?1;2c", false},
+        DeviceAnswer{"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true},
+        DeviceAnswer{"vt220WithSixels", "\x1b[?62;4c", true},
+        DeviceAnswer{"vt420WithoutSixels", "\x1b[?64;1;2;6;9;15;18;21;22c", false},
+        DeviceAnswer{"fourAsTheClass", "\x1b[?4;1c", false},
+        DeviceAnswer{"vt100", "\x1b[?1;2c", false},
+        DeviceAnswer{"fourteenIsNotFour", "\x1b[?63;14c", false},
+        DeviceAnswer{"cutShort", "\x1b[?63;1;4", false}, DeviceAnswer{"noAnswer", "", false}),
     [](const ::testing::TestParamInfo<DeviceAnswer>& row) { return row.param.name; });
 
 }  // namespace
