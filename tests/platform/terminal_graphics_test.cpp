@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "console/console.h"
 #include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/graphics_image.h"
@@ -59,6 +62,47 @@ TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperIsALineInExactColours) {
   }
   EXPECT_EQ(cellAt(cells, 20, 40), (GraphicsCell{U' ', 1, 1}));
 }
+
+// A line drawn in the next cell up to the shared edge joins the line of a cell whose own
+// pixels did not change: the kept cells convert that cell again too.
+struct EdgeJoin {
+  const char* name;
+  std::array<int, 4> line;     // x0, y0, x1, y1 of the line in cell (10, 20), drawn first
+  std::array<int, 4> joining;  // the same of the line drawn next, in a neighbour
+  char32_t before;
+  char32_t after;
+};
+
+class EdgeJoinTest : public ::testing::TestWithParam<EdgeJoin> {};
+
+void drawLine(ScreenModel& screen, const std::array<int, 4>& line) {
+  for (int y = line[1]; y <= line[3]; ++y) {
+    for (int x = line[0]; x <= line[2]; ++x) screen.pixel(x, y) = 15;
+  }
+}
+
+TEST_P(EdgeJoinTest, ConvertsTheCellWhoseNeighbourChanged) {
+  ScreenModel screen;
+  screen.mode = DisplayMode::graphics;
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 1);
+  drawLine(screen, GetParam().line);
+  GraphicsCellCache cache;
+  cache.update(screen);
+  ASSERT_EQ(cache.at(10, 20), (GraphicsCell{GetParam().before, 15, 1}));
+  drawLine(screen, GetParam().joining);
+  cache.update(screen);
+  EXPECT_EQ(cache.at(10, 20), (GraphicsCell{GetParam().after, 15, 1}));
+  EXPECT_EQ(cache.at(10, 20), graphicsCellAt(screen, 10, 20));
+}
+
+// Cell (10, 20) covers x 152-159, y 144-159.
+INSTANTIATE_TEST_SUITE_P(
+    Sides, EdgeJoinTest,
+    ::testing::Values(EdgeJoin{"right", {159, 144, 159, 159}, {160, 150, 167, 150}, U'│', U'├'},
+                      EdgeJoin{"left", {152, 144, 152, 159}, {144, 150, 151, 150}, U'│', U'┤'},
+                      EdgeJoin{"up", {152, 144, 159, 144}, {155, 128, 155, 143}, U'─', U'┴'},
+                      EdgeJoin{"down", {152, 159, 159, 159}, {155, 160, 155, 175}, U'─', U'┬'}),
+    [](const ::testing::TestParamInfo<EdgeJoin>& row) { return row.param.name; });
 
 struct DeviceAnswer {
   const char* name;

@@ -261,8 +261,8 @@ char32_t shapeSymbol(const ScreenModel& screen, const CellInk& cell, int row, in
   return column % 2 == 1 ? U'/' : U'\\';
 }
 
-// Whether the ink is upright segments of less than half the cell's height, all of the same
-// rows: the ends of capacitor plates that stand out of the cell with the wires.
+// Whether the ink is one-pixel upright segments of less than half the cell's height, all
+// of the same rows: the ends of capacitor plates that stand out of the cell with the wires.
 bool onlyShortUprights(const CellInk& cell) {
   std::uint8_t shape = 0;
   int height = 0;
@@ -272,7 +272,7 @@ bool onlyShortUprights(const CellInk& cell) {
     shape = bits;
     ++height;
   }
-  return height < kCellHeight / 2;
+  return longestRun(shape) == 1 && height < kCellHeight / 2;
 }
 
 // A cell of straight strokes: lines that join their neighbours, capacitor plates, grounds.
@@ -293,9 +293,11 @@ char32_t strokeSymbol(const ScreenModel& screen, const CellInk& cell, const Stro
     if ((sides & (kUp | kDown)) == kDown) return U'╤';
     return U'═';
   }
-  if (sides != 0) return kLineOf[static_cast<std::size_t>(sides)];
-  if (strokes.horizontal > 0) return U'─';
-  if (strokes.vertical > 0) return U'│';
+  // A line that goes nowhere else still crosses the cell it lies in.
+  int joined = sides;
+  if (strokes.vertical > 0 && (joined & (kUp | kDown)) == 0) joined |= kUp | kDown;
+  if (strokes.horizontal > 0 && (joined & (kLeft | kRight)) == 0) joined |= kLeft | kRight;
+  if (joined != 0) return kLineOf[static_cast<std::size_t>(joined)];
   return U'·';
 }
 
