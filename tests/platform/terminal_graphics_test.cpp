@@ -104,6 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeJoin{"down", {152, 159, 159, 159}, {155, 160, 155, 175}, U'─', U'┬'}),
     [](const ::testing::TestParamInfo<EdgeJoin>& row) { return row.param.name; });
 
+// Capacitor plates drawn across a wire in one cell show as the right plate there and the
+// left plate in the cell the wire comes from, which the kept cells convert again although
+// none of its pixels, nor the edge next to it, changed.
+TEST(CapacitorPlates, ShowInTheirCellAndTheCellBefore) {
+  ScreenModel screen;
+  screen.mode = DisplayMode::graphics;
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 1);
+  drawLine(screen, {144, 150, 160, 150});  // a wire from cell (10, 19) into (10, 21)
+  GraphicsCellCache cache;
+  cache.update(screen);
+  ASSERT_EQ(cache.at(10, 20).character, U'─');
+  drawLine(screen, {161, 145, 161, 156});  // the plates, five pixels apart
+  drawLine(screen, {165, 145, 165, 156});
+  drawLine(screen, {166, 150, 175, 150});  // and the wire on
+  cache.update(screen);
+  EXPECT_EQ(cache.at(10, 20), (GraphicsCell{U'┤', 15, 1}));
+  EXPECT_EQ(cache.at(10, 21), (GraphicsCell{U'├', 15, 1}));
+  for (int column = 19; column <= 22; ++column) {
+    EXPECT_EQ(cache.at(10, column), graphicsCellAt(screen, 10, column)) << "column " << column;
+  }
+}
+
 struct DeviceAnswer {
   const char* name;
   const char* answer;
