@@ -189,7 +189,7 @@ TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
         screen.graphicsText[(kGraphicsRows - 1) * kColumns + screen.cursorColumn - 2] != 0 &&
         previous->cursorColumn + 1 == screen.cursorColumn) {
       ++echoFrames;
-      EXPECT_LE(converted, 2) << "frame " << graphicsFrames;
+      EXPECT_EQ(converted, 1) << "frame " << graphicsFrames;
     }
     previous = &screen;
   }
