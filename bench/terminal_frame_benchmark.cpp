@@ -1,67 +1,121 @@
 // The terminal's frame after one key at the results prompt: the graphics screen's character
-// cells brought up to date after one echoed character, beside a whole conversion of the
-// screen and, as the anchor, a plain write of a cell's bytes to /dev/null.
+// cells brought up to date after one echoed character, and the sixel picture of the one
+// changed cell, each beside the whole conversion it replaces and, as the anchor, a plain
+// write of a key's bytes to /dev/null. The byte counters give what each sends.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include <string>
+#include <vector>
+
+#include "platform/files/host_file_system.h"
 #include "platform/terminal/graphics_cells.h"
+#include "platform/terminal/graphics_image.h"
+#include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {
 
-class QuietPlatform final : public Platform {
+// A front end that answers every wait with Enter and keeps nothing.
+class EnterPlatform final : public Platform {
  public:
   void show(const ScreenModel&, WaitReason) override {}
-  Key nextKey() override { return Key{}; }
+  Key nextKey() override { return namedKey(KeyType::enter); }
   void ring() override {}
   void finish(const ScreenModel&, const ProgramEnd&) override {}
 };
 
-// A graphics screen with a frame, a filled area, lines and a prompt: enough ink in every
-// row for the conversion to do its real work.
-ScreenModel resultsLikeScreen() {
-  QuietPlatform platform;
+// The notch design's results screen as it waits at its prompt, and the same with one
+// character typed there.
+struct Frames {
+  ScreenModel before;
+  ScreenModel after;
+};
+
+Frames notchResultsAndOneKey() {
+  EnterPlatform platform;
   Console console{platform};
-  console.setDisplayMode(12);
-  console.setColors(15);
-  console.drawBox(1, 16, 638, 463);
-  console.floodFill(2, 18, 1, 15);
-  for (int y = 40; y < 440; y += 37) {
-    console.plotPoint(20, y);
-    console.runDraw("R600");
-  }
-  console.moveCursor(30, 21);
-  console.putText(" Press <ENTER> to return to the MAIN MENU. ");
-  return console.screen();
+  HostFileSystem files;
+  Session session{console, {}, {}, files};
+  DesignState& state = session.state;
+  state.menuEntry = std::to_string(4);  // (a literal here trips a false GCC 12 warning)
+  state.resistor1 = 2700;
+  state.resistor2 = 2700;
+  state.resistor3 = 1300;
+  state.capacitor1 = 1e-6f;
+  state.capacitor2 = 1e-6f;
+  state.capacitor3 = 2e-6f;
+  state.cutoff = 60;
+  drawSchematic(session);
+  showNotchResults(session);
+  Frames frames{console.screen(), {}};
+  console.moveCursor(30, 65);
+  console.putText("x");
+  frames.after = console.screen();
+  return frames;
 }
 
 // One character more at the prompt: the cells converted again for it.
 void cellsAfterOneKey(benchmark::State& bench) {
-  const ScreenModel before = resultsLikeScreen();
-  ScreenModel after = before;
+  const Frames frames = notchResultsAndOneKey();
   GraphicsCellCache cache;
-  cache.update(before);
-  // The glyph of 'x' drawn into cell (30, 65) by hand, as the console prints it.
-  for (int y = 4; y < 12; ++y) after.pixel(64 * 8 + 2 + (y % 4), 29 * 16 + y) = 14;
-  after.graphicsCode(30, 65) = 'x';
+  cache.update(frames.before);
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(cache.update(after));
-    benchmark::DoNotOptimize(cache.update(before));
+    benchmark::DoNotOptimize(cache.update(frames.after));
+    benchmark::DoNotOptimize(cache.update(frames.before));
   }
   bench.SetItemsProcessed(bench.iterations() * 2);
 }
-BENCHMARK(cellsAfterOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cellsAfterOneKey)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The whole screen converted, as every frame once was.
 void cellsOfTheWholeScreen(benchmark::State& bench) {
-  const ScreenModel screen = resultsLikeScreen();
+  const ScreenModel screen = notchResultsAndOneKey().after;
   for (auto _ : bench) benchmark::DoNotOptimize(graphicsCells(screen));
   bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(cellsOfTheWholeScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cellsOfTheWholeScreen)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+std::vector<int> allRows() {
+  std::vector<int> rows;
+  for (int row = 1; row <= kGraphicsRows; ++row) rows.push_back(row);
+  return rows;
+}
+
+// One key at the prompt in a sixel terminal of 10 x 20 pixel cells: the changed block found
+// and that one cell's picture made.
+void sixelsAfterOneKey(benchmark::State& bench) {
+  const Frames frames = notchResultsAndOneKey();
+  const std::vector<int> rows = allRows();
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    const CellBlock changed = changedCells(frames.before.pixels, frames.after.pixels);
+    const std::vector<int> part(
+        rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow),
+        rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow + changed.rows));
+    bytes = encodeGraphicsCells(frames.after, ImageProtocol::sixel, part, changed.firstColumn,
+                                changed.columns, 10, 20)
+                .size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  bench.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(sixelsAfterOneKey)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The whole sixel picture, as every key once sent.
+void sixelsOfTheWholeScreen(benchmark::State& bench) {
+  const ScreenModel screen = notchResultsAndOneKey().after;
+  const std::vector<int> rows = allRows();
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    bytes = encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, rows, 10, 20).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  bench.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(sixelsOfTheWholeScreen)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The anchor: a plain write of the 25 bytes a key in a text entry sends.
 void anchorPlainWrite(benchmark::State& bench) {
@@ -71,7 +125,7 @@ void anchorPlainWrite(benchmark::State& bench) {
   close(out);
   bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(anchorPlainWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(anchorPlainWrite)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace tolvanek

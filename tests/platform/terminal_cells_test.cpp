@@ -20,7 +20,9 @@
 #include "platform/files/host_file_system.h"
 #include "platform/key_names.h"
 #include "platform/terminal/graphics_cells.h"
+#include "platform/terminal/graphics_image.h"
 #include "support/headless_run.h"
+#include "support/terminal_pictures.h"
 
 namespace tolvanek {
 namespace {
@@ -122,6 +124,20 @@ ScreenModel resultsScreenOf(const std::string& name) {
   return {};
 }
 
+// A design of each kind, with keys typed and rubbed out at each results prompt.
+std::string designsTypedAtThePrompt() {
+  std::string script = "\n";  // past the title screen
+  for (const std::string& name : designNames()) {
+    // A golden script is the title's Enter, a design, Enter at the prompt and 5 at the menu.
+    const std::string keys = testing::readFile(kKeys / (name + ".keys"));
+    const std::size_t end = keys.rfind("\n\n5");
+    EXPECT_NE(end, std::string::npos) << name;
+    script += keys.substr(1, end) + "R1 =<Backspace><Backspace>x\n";
+  }
+  script += "5\n";
+  return script;
+}
+
 class GoldenCells : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenCells, ResultsScreenMatchesInEveryCell) {
@@ -148,16 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, GoldenCells, ::testing::ValuesIn(designNames()
 // results prompt: the kept cells are always those of a whole conversion, and a character
 // echoed at the prompt converts its own cell only.
 TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
-  std::string script = "\n";  // past the title screen
-  for (const std::string& name : designNames()) {
-    // A golden script is the title's Enter, a design, Enter at the prompt and 5 at the menu.
-    const std::string keys = testing::readFile(kKeys / (name + ".keys"));
-    const std::size_t end = keys.rfind("\n\n5");
-    ASSERT_NE(end, std::string::npos) << name;
-    script += keys.substr(1, end) + "R1 =<Backspace><Backspace>x\n";
-  }
-  script += "5\n";
-  const std::vector<ScreenModel> screens = screensOf(script);
+  const std::vector<ScreenModel> screens = screensOf(designsTypedAtThePrompt());
   GraphicsCellCache cache;
   const ScreenModel* previous = nullptr;
   int graphicsFrames = 0;
@@ -182,11 +189,57 @@ TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
         screen.graphicsText[(kGraphicsRows - 1) * kColumns + screen.cursorColumn - 2] != 0 &&
         previous->cursorColumn + 1 == screen.cursorColumn) {
       ++echoFrames;
-      EXPECT_LE(converted, 2) << "frame " << graphicsFrames;
+      EXPECT_EQ(converted, 1) << "frame " << graphicsFrames;
     }
     previous = &screen;
   }
   EXPECT_GT(echoFrames, 0) << "no character was echoed at a results prompt";
+}
+
+// The same frames as a sixel picture in a terminal of 10 x 20 pixel cells: each frame sends
+// only the block of cells that changed, and what the terminal then shows is, pixel for
+// pixel, the whole picture of that frame.
+TEST(PictureParts, ShowWhatAWholePictureShowsFrameAfterFrame) {
+  const std::vector<ScreenModel> screens = screensOf(designsTypedAtThePrompt());
+  const std::vector<int> rows = [] {
+    std::vector<int> all;
+    for (int row = 1; row <= kGraphicsRows; ++row) all.push_back(row);
+    return all;
+  }();
+  constexpr int kWidth = 10;
+  constexpr int kHeight = 20;
+  testing::Picture shown;
+  const ScreenModel* previous = nullptr;
+  int frame = 0;
+  int partial = 0;
+  for (const ScreenModel& screen : screens) {
+    if (screen.mode != DisplayMode::graphics) {
+      previous = nullptr;
+      continue;
+    }
+    ++frame;
+    const testing::Picture whole = testing::decodeSixels(
+        encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, rows, kWidth, kHeight));
+    if (previous == nullptr) {
+      shown = whole;
+    } else {
+      const CellBlock changed = changedCells(previous->pixels, screen.pixels);
+      if (!changed.empty()) {
+        ++partial;
+        const std::vector<int> part(
+            rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow),
+            rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow + changed.rows));
+        const testing::Picture piece = testing::decodeSixels(
+            encodeGraphicsCells(screen, ImageProtocol::sixel, part, changed.firstColumn,
+                                changed.columns, kWidth, kHeight));
+        testing::paste(shown, piece, (changed.firstColumn - 1) * kWidth,
+                       static_cast<int>(changed.firstRow) * kHeight);
+      }
+    }
+    ASSERT_EQ(shown.rgb, whole.rgb) << "frame " << frame;
+    previous = &screen;
+  }
+  EXPECT_GT(partial, 0) << "no frame sent a part";
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "console/console.h"
 #include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/graphics_image.h"
@@ -60,6 +63,69 @@ TEST_F(GraphicsCellsTest, AOnePixelLineOnPaperIsALineInExactColours) {
   EXPECT_EQ(cellAt(cells, 20, 40), (GraphicsCell{U' ', 1, 1}));
 }
 
+// A line drawn in the next cell up to the shared edge joins the line of a cell whose own
+// pixels did not change: the kept cells convert that cell again too.
+struct EdgeJoin {
+  const char* name;
+  std::array<int, 4> line;     // x0, y0, x1, y1 of the line in cell (10, 20), drawn first
+  std::array<int, 4> joining;  // the same of the line drawn next, in a neighbour
+  char32_t before;
+  char32_t after;
+};
+
+class EdgeJoinTest : public ::testing::TestWithParam<EdgeJoin> {};
+
+void drawLine(ScreenModel& screen, const std::array<int, 4>& line) {
+  for (int y = line[1]; y <= line[3]; ++y) {
+    for (int x = line[0]; x <= line[2]; ++x) screen.pixel(x, y) = 15;
+  }
+}
+
+TEST_P(EdgeJoinTest, ConvertsTheCellWhoseNeighbourChanged) {
+  ScreenModel screen;
+  screen.mode = DisplayMode::graphics;
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 1);
+  drawLine(screen, GetParam().line);
+  GraphicsCellCache cache;
+  cache.update(screen);
+  ASSERT_EQ(cache.at(10, 20), (GraphicsCell{GetParam().before, 15, 1}));
+  drawLine(screen, GetParam().joining);
+  cache.update(screen);
+  EXPECT_EQ(cache.at(10, 20), (GraphicsCell{GetParam().after, 15, 1}));
+  EXPECT_EQ(cache.at(10, 20), graphicsCellAt(screen, 10, 20));
+}
+
+// Cell (10, 20) covers x 152-159, y 144-159.
+INSTANTIATE_TEST_SUITE_P(
+    Sides, EdgeJoinTest,
+    ::testing::Values(EdgeJoin{"right", {159, 144, 159, 159}, {160, 150, 167, 150}, U'│', U'├'},
+                      EdgeJoin{"left", {152, 144, 152, 159}, {144, 150, 151, 150}, U'│', U'┤'},
+                      EdgeJoin{"up", {152, 144, 159, 144}, {155, 128, 155, 143}, U'─', U'┴'},
+                      EdgeJoin{"down", {152, 159, 159, 159}, {155, 160, 155, 175}, U'─', U'┬'}),
+    [](const ::testing::TestParamInfo<EdgeJoin>& row) { return row.param.name; });
+
+// Capacitor plates drawn across a wire in one cell show as the right plate there and the
+// left plate in the cell the wire comes from, which the kept cells convert again although
+// none of its pixels, nor the edge next to it, changed.
+TEST(CapacitorPlates, ShowInTheirCellAndTheCellBefore) {
+  ScreenModel screen;
+  screen.mode = DisplayMode::graphics;
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 1);
+  drawLine(screen, {144, 150, 160, 150});  // a wire from cell (10, 19) into (10, 21)
+  GraphicsCellCache cache;
+  cache.update(screen);
+  ASSERT_EQ(cache.at(10, 20).character, U'─');
+  drawLine(screen, {161, 145, 161, 156});  // the plates, five pixels apart
+  drawLine(screen, {165, 145, 165, 156});
+  drawLine(screen, {166, 150, 175, 150});  // and the wire on
+  cache.update(screen);
+  EXPECT_EQ(cache.at(10, 20), (GraphicsCell{U'┤', 15, 1}));
+  EXPECT_EQ(cache.at(10, 21), (GraphicsCell{U'├', 15, 1}));
+  for (int column = 19; column <= 22; ++column) {
+    EXPECT_EQ(cache.at(10, column), graphicsCellAt(screen, 10, column)) << "column " << column;
+  }
+}
+
 struct DeviceAnswer {
   const char* name;
   const char* answer;
@@ -74,14 +140,17 @@ TEST_P(DeviceAttributesTest, SixelsAreTheFeatureFourAfterTheClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DeviceAttributesTest,
-    ::testing::Values(DeviceAnswer{"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true},
-                      DeviceAnswer{"vt220WithSixels", "\x1b[?62;4c", true},
-                      DeviceAnswer{"vt420WithoutSixels", "\x1b[?64;1;2;6;9;15;18;21;22c", false},
-                      DeviceAnswer{"fourAsTheClass", "\x1b[?4;1c", false},
-                      DeviceAnswer{"vt100", "\x1b[?1;2c", false},
-                      DeviceAnswer{"fourteenIsNotFour", "\x1b[?63;14c", false},
-                      DeviceAnswer{"cutShort", "\x1b[?63;1;4", false},
-                      DeviceAnswer{"noAnswer", "", false}),
+    ::testing::Values(  // Answers recorded from the terminals themselves.
+        DeviceAnswer{"xterm379AsVt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true},
+        DeviceAnswer{"xterm379", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
+        DeviceAnswer{"tmux33", "\x1b[?1;2c", false}, DeviceAnswer{"screen409", "\x1b[?1;2c", false},
+        DeviceAnswer{"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true},
+        DeviceAnswer{"vt220WithSixels", "\x1b[?62;4c", true},
+        DeviceAnswer{"vt420WithoutSixels", "\x1b[?64;1;2;6;9;15;18;21;22c", false},
+        DeviceAnswer{"fourAsTheClass", "\x1b[?4;1c", false},
+        DeviceAnswer{"vt100", "\x1b[?1;2c", false},
+        DeviceAnswer{"fourteenIsNotFour", "\x1b[?63;14c", false},
+        DeviceAnswer{"cutShort", "\x1b[?63;1;4", false}, DeviceAnswer{"noAnswer", "", false}),
     [](const ::testing::TestParamInfo<DeviceAnswer>& row) { return row.param.name; });
 
 }  // namespace

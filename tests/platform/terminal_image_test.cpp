@@ -18,91 +18,19 @@
 #include "platform/screen_image.h"
 #include "platform/terminal/graphics_image.h"
 #include "support/fake_platform.h"
+#include "support/terminal_pictures.h"
 
 namespace tolvanek {
 namespace {
 
-// A decoded picture, three bytes a pixel; colours as the picture gives them.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  std::array<std::uint8_t, 3> at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
+using testing::decodeKitty;
+using testing::decodeSixels;
+using testing::Picture;
 
-int numberAt(const std::string& text, std::size_t& pos) {
-  int value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-    value = value * 10 + (text[pos++] - '0');
-  }
-  return value;
-}
-
-// Decodes the sixel picture in `bytes` (ESC P ... q, colour registers in RGB percent,
-// ESC \). Colours come back as percent of full, as the registers hold them.
-Picture decodeSixels(const std::string& bytes) {
-  Picture picture;
-  std::size_t pos = bytes.find("\x1bP");
-  EXPECT_NE(pos, std::string::npos) << "no sixel picture";
-  if (pos == std::string::npos) return picture;
-  pos = bytes.find('q', pos);
-  std::vector<std::array<std::uint8_t, 3>> registers(256);
-  int colour = 0;
-  int x = 0;
-  int band = 0;
-  const auto plot = [&](int sixel, int count) {
-    for (int i = 0; i < count; ++i, ++x) {
-      for (int bit = 0; bit < 6; ++bit) {
-        if (!(sixel & (1 << bit))) continue;
-        const int y = band * 6 + bit;
-        if (x >= picture.width || y >= picture.height) continue;
-        const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
-        std::copy(registers[colour].begin(), registers[colour].end(), picture.rgb.begin() + at);
-      }
-    }
-  };
-  for (++pos; pos < bytes.size() && bytes[pos] != '\x1b';) {
-    const char c = bytes[pos++];
-    if (c == '"') {  // raster attributes: aspect, aspect, width, height
-      numberAt(bytes, pos);
-      ++pos;
-      numberAt(bytes, pos);
-      ++pos;
-      picture.width = numberAt(bytes, pos);
-      ++pos;
-      picture.height = numberAt(bytes, pos);
-      picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height * 3, 0);
-    } else if (c == '#') {
-      colour = numberAt(bytes, pos);
-      if (pos < bytes.size() && bytes[pos] == ';') {
-        ++pos;
-        const int kind = numberAt(bytes, pos);
-        std::array<int, 3> value{};
-        for (int& v : value) {
-          ++pos;
-          v = numberAt(bytes, pos);
-        }
-        EXPECT_EQ(kind, 2) << "colour registers in RGB";
-        registers[static_cast<std::size_t>(colour)] = {static_cast<std::uint8_t>(value[0]),
-                                                       static_cast<std::uint8_t>(value[1]),
-                                                       static_cast<std::uint8_t>(value[2])};
-      }
-    } else if (c == '!') {
-      const int count = numberAt(bytes, pos);
-      plot(bytes[pos++] - '?', count);
-    } else if (c == '$') {
-      x = 0;
-    } else if (c == '-') {
-      x = 0;
-      ++band;
-    } else if (c >= '?' && c <= '~') {
-      plot(c - '?', 1);
-    }
-  }
-  return picture;
+std::vector<int> rowsUpTo(int last) {
+  std::vector<int> rows;
+  for (int row = 1; row <= last; ++row) rows.push_back(row);
+  return rows;
 }
 
 // A palette colour as a sixel colour register holds it: percent of full, rounded.
@@ -114,8 +42,6 @@ std::array<std::uint8_t, 3> percentOf(const Rgb& colour) {
 class GraphicsImageTest : public ::testing::Test {
  protected:
   GraphicsImageTest() {
-    // A terminal description that offers sixels and kitty pictures, whatever runs the test.
-    setenv("TERM", "xterm-256color", 1);
     console.setDisplayMode(12);
     console.setColors(15);
     console.drawBox(1, 16, 638, 463);
@@ -136,13 +62,34 @@ class GraphicsImageTest : public ::testing::Test {
 // as the rows asked for.
 TEST_F(GraphicsImageTest, SixelPictureShowsEveryPixelOfTheRowsAsked) {
   const ScreenModel& screen = console.screen();
-  const Picture picture =
-      decodeSixels(encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, 29, 8, 16));
+  const Picture picture = decodeSixels(
+      encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, rowsUpTo(29), 8, 16));
   ASSERT_EQ(picture.width, kGraphicsWidth);
   ASSERT_EQ(picture.height, 29 * kCellHeight);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       ASSERT_EQ(picture.at(x, y), percentOf(kPalette[screen.pixel(x, y)]))
+          << "pixel " << x << "," << y;
+    }
+  }
+}
+
+// At the screen's own cell size a kitty picture carries every pixel in its colour.
+TEST_F(GraphicsImageTest, KittyPictureCarriesEveryPixelOfTheRowsAsked) {
+  const ScreenModel& screen = console.screen();
+  const std::vector<int> rows = {1, 2, 10, 11, 12, 13, 14, 30};
+  const std::string bytes =
+      encodeGraphicsImage(screen, ImageProtocol::kitty, kColumns, rows, 8, 16);
+  EXPECT_NE(bytes.find("c=80,r=8"), std::string::npos) << "over 80 x 8 cells";
+  const Picture picture = decodeKitty(bytes);
+  ASSERT_EQ(picture.width, kGraphicsWidth);
+  ASSERT_EQ(picture.height, static_cast<int>(rows.size()) * kCellHeight);
+  for (int y = 0; y < picture.height; ++y) {
+    const int screenY =
+        (rows[static_cast<std::size_t>(y / kCellHeight)] - 1) * kCellHeight + y % kCellHeight;
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb& want = kPalette[screen.pixel(x, screenY)];
+      ASSERT_EQ(picture.at(x, y), (std::array<std::uint8_t, 3>{want.red, want.green, want.blue}))
           << "pixel " << x << "," << y;
     }
   }
@@ -164,11 +111,12 @@ class PartOfThePicture : public GraphicsImageTest, public ::testing::WithParamIn
 TEST_P(PartOfThePicture, ShowsWhatTheWholePictureShowsThere) {
   const Part& part = GetParam();
   const ScreenModel& screen = console.screen();
-  const Picture whole = decodeSixels(encodeGraphicsImage(
-      screen, ImageProtocol::sixel, kColumns, kGraphicsRows, part.cellWidth, part.cellHeight));
+  const Picture whole =
+      decodeSixels(encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns,
+                                       rowsUpTo(kGraphicsRows), part.cellWidth, part.cellHeight));
   const Picture piece =
-      decodeSixels(encodeGraphicsRows(screen, ImageProtocol::sixel, part.rows, part.firstColumn,
-                                      part.columns, part.cellWidth, part.cellHeight));
+      decodeSixels(encodeGraphicsCells(screen, ImageProtocol::sixel, part.rows, part.firstColumn,
+                                       part.columns, part.cellWidth, part.cellHeight));
   ASSERT_EQ(piece.width, part.columns * part.cellWidth);
   ASSERT_EQ(piece.height, static_cast<int>(part.rows.size()) * part.cellHeight);
   for (std::size_t i = 0; i < part.rows.size(); ++i) {
@@ -192,6 +140,90 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartOfThePicture,
                                            Part{"smallerCells", {12, 13}, 12, 10, 6, 12},
                                            Part{"oddSizeCells", {13}, 13, 3, 9, 19}),
                          [](const ::testing::TestParamInfo<Part>& row) { return row.param.name; });
+
+// The cells whose pixels changed, as the block a picture sends again.
+struct Change {
+  const char* name;
+  std::vector<std::array<int, 2>> pixels;  // x, y of each changed pixel, in the rows shown
+  CellBlock block;
+};
+
+class ChangedCellsTest : public ::testing::TestWithParam<Change> {};
+
+TEST_P(ChangedCellsTest, IsTheSmallestBlockOfCellsHoldingEveryChange) {
+  const std::size_t rows = 3;
+  const std::vector<std::uint8_t> before(rows * kCellHeight * kGraphicsWidth, 1);
+  std::vector<std::uint8_t> after = before;
+  for (const auto& [x, y] : GetParam().pixels) {
+    after[static_cast<std::size_t>(y) * kGraphicsWidth + static_cast<std::size_t>(x)] = 15;
+  }
+  const CellBlock got = changedCells(before, after);
+  const CellBlock& want = GetParam().block;
+  EXPECT_EQ(got.rows, want.rows);
+  if (want.rows == 0) return;
+  EXPECT_EQ(got.firstRow, want.firstRow);
+  EXPECT_EQ(got.firstColumn, want.firstColumn);
+  EXPECT_EQ(got.columns, want.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedCellsTest,
+    ::testing::Values(Change{"nothing", {}, {0, 0, 1, 0}},
+                      Change{"firstPixel", {{{0, 0}}}, {0, 1, 1, 1}},
+                      Change{"lastPixelOfACell", {{{15, 31}}}, {1, 1, 2, 1}},
+                      Change{"lastPixel", {{{639, 47}}}, {2, 1, 80, 1}},
+                      Change{"twoFarApart", {{{100, 5}, {300, 40}}}, {0, 3, 13, 26}}),
+    [](const ::testing::TestParamInfo<Change>& row) { return row.param.name; });
+
+// What the environment says about pictures, and whether a terminal is asked.
+struct Environment {
+  const char* name;
+  std::vector<std::array<const char*, 2>> variables;
+  ImageProtocol protocol;
+  bool asked;
+};
+
+class EnvironmentTest : public ::testing::TestWithParam<Environment> {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"TERM", "TERM_PROGRAM", "TMUX", "STY", "KITTY_WINDOW_ID",
+                             "WEZTERM_EXECUTABLE", "VTE_VERSION", "LC_TERMINAL"}) {
+      if (const char* value = std::getenv(name)) saved_.push_back({name, value});
+      unsetenv(name);
+    }
+    for (const auto& [name, value] : GetParam().variables) setenv(name, value, 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : GetParam().variables) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_P(EnvironmentTest, ChoosesTheProtocolAndWhetherToAsk) {
+  EXPECT_EQ(imageProtocolFromEnvironment(), GetParam().protocol);
+  EXPECT_EQ(worthAskingForSixels(), GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, EnvironmentTest,
+    ::testing::Values(
+        Environment{"plainXterm", {{{"TERM", "xterm"}}}, ImageProtocol::none, true},
+        Environment{"kitty", {{{"TERM", "xterm-kitty"}}}, ImageProtocol::kitty, true},
+        Environment{"mlterm", {{{"TERM", "mlterm"}}}, ImageProtocol::sixel, true},
+        Environment{"insideTmux",
+                    {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}},
+                    ImageProtocol::none,
+                    false},
+        Environment{"insideScreen",
+                    {{{"TERM", "screen"}, {"STY", "1.pts-0.host"}}},
+                    ImageProtocol::none,
+                    false},
+        Environment{"linuxConsole", {{{"TERM", "linux"}}}, ImageProtocol::none, false},
+        Environment{"noTerm", {}, ImageProtocol::none, false}),
+    [](const ::testing::TestParamInfo<Environment>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace tolvanek

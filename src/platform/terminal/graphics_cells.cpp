@@ -31,6 +31,8 @@ constexpr int kStrokeHeight = 6;
 constexpr int kStraightStray = 2;
 // So few ink pixels, touching no line of the next cell, are the tip of a neighbour's shape.
 constexpr int kTipPixels = 6;
+// Two capacitor plates across a wire in one cell, before they are shown.
+constexpr char32_t kPlates = U'║';
 // The height of the largest ring drawn: a terminal's.
 constexpr int kRingHeight = 8;
 
@@ -261,8 +263,8 @@ char32_t shapeSymbol(const ScreenModel& screen, const CellInk& cell, int row, in
   return column % 2 == 1 ? U'/' : U'\\';
 }
 
-// Whether the ink is upright segments of less than half the cell's height, all of the same
-// rows: the ends of capacitor plates that stand out of the cell with the wires.
+// Whether the ink is one-pixel upright segments of less than half the cell's height, all
+// of the same rows: the ends of capacitor plates that stand out of the cell with the wires.
 bool onlyShortUprights(const CellInk& cell) {
   std::uint8_t shape = 0;
   int height = 0;
@@ -272,7 +274,7 @@ bool onlyShortUprights(const CellInk& cell) {
     shape = bits;
     ++height;
   }
-  return height < kCellHeight / 2;
+  return longestRun(shape) == 1 && height < kCellHeight / 2;
 }
 
 // A cell of straight strokes: lines that join their neighbours, capacitor plates, grounds.
@@ -283,19 +285,24 @@ char32_t strokeSymbol(const ScreenModel& screen, const CellInk& cell, const Stro
     // Two plates with a gap; where no wire crosses them, only their ends, which the cell
     // with the wires already shows.
     if (strokes.horizontal == 0 && (sides == kUp || sides == kDown)) return U' ';
-    return U'║';
+    return kPlates;
   }
-  // Two lines over the same pixels or over most of the cell: capacitor plates across a
-  // wire, or a ground's lines. The short ends of a ground's lower lines show as one line, so
-  // that a ground narrows from its top line down whichever cells its lines fall in.
-  if ((strokes.longHorizontal >= 2 || strokes.matchingPair) && strokes.vertical <= 1) {
-    if ((sides & (kUp | kDown)) == kUp) return U'╧';  // a ground's lines under its wire
-    if ((sides & (kUp | kDown)) == kDown) return U'╤';
-    return U'═';
+  // Two lines over the same pixels: capacitor plates across a wire, as two lines in every
+  // font (the double box-drawing line is one line in the Linux console's fonts).
+  if (strokes.matchingPair && strokes.vertical <= 1 && (sides & (kUp | kDown)) != kUp) {
+    return U'=';
   }
-  if (sides != 0) return kLineOf[static_cast<std::size_t>(sides)];
-  if (strokes.horizontal > 0) return U'─';
-  if (strokes.vertical > 0) return U'│';
+  // Two or more lines over most of the cell under a wire: a ground. Its lower lines, shorter
+  // and without a wire, show as one line, so that a ground narrows from its top line down
+  // whichever cells its lines fall in.
+  if (strokes.longHorizontal >= 2 && strokes.vertical <= 1 && (sides & (kUp | kDown)) == kUp) {
+    return U'╧';
+  }
+  // A line that goes nowhere else still crosses the cell it lies in.
+  int joined = sides;
+  if (strokes.vertical > 0 && (joined & (kUp | kDown)) == 0) joined |= kUp | kDown;
+  if (strokes.horizontal > 0 && (joined & (kLeft | kRight)) == 0) joined |= kLeft | kRight;
+  if (joined != 0) return kLineOf[static_cast<std::size_t>(joined)];
   return U'·';
 }
 
@@ -327,7 +334,11 @@ std::optional<std::uint8_t> printedColourOf(const ScreenModel& screen, int row, 
   return ink.value_or(0);
 }
 
-GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column) {
+namespace {
+
+// The cell as its own pixels (and the pixels just outside its edges) show it, with U'║' for
+// two capacitor plates across a wire.
+GraphicsCell drawingCellAt(const ScreenModel& screen, int row, int column) {
   if (const auto ink = printedColourOf(screen, row, column)) {
     return {unicodeOf(screen.graphicsCode(row, column)), *ink, 0};
   }
@@ -359,6 +370,26 @@ GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column) {
   return {symbol, cell.ink, cell.paper};
 }
 
+bool platesAt(const ScreenModel& screen, int row, int column) {
+  return column >= 1 && column <= kColumns &&
+         drawingCellAt(screen, row, column).character == kPlates;
+}
+
+}  // namespace
+
+GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column) {
+  GraphicsCell cell = drawingCellAt(screen, row, column);
+  // Double lines are missing from the Linux console's fonts, which show them as single ones:
+  // two plates across a wire in one cell show as the right plate there and the left plate in
+  // the cell before, where the wire comes in.
+  if (cell.character == kPlates) {
+    cell.character = U'├';
+  } else if (cell.character == U'─' && platesAt(screen, row, column + 1)) {
+    cell.character = U'┤';
+  }
+  return cell;
+}
+
 std::vector<GraphicsCell> graphicsCells(const ScreenModel& screen) {
   std::vector<GraphicsCell> cells(static_cast<std::size_t>(kColumns) * kGraphicsRows);
   for (int row = 1; row <= kGraphicsRows; ++row) {
@@ -373,6 +404,12 @@ std::vector<GraphicsCell> graphicsCells(const ScreenModel& screen) {
 int GraphicsCellCache::update(const ScreenModel& screen) {
   if (cells_.empty()) {
     cells_ = graphicsCells(screen);
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        plates_[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)] =
+            platesAt(screen, row, column);
+      }
+    }
     pixels_ = screen.pixels;
     text_ = screen.graphicsText;
     return kColumns * kGraphicsRows;
@@ -405,14 +442,23 @@ int GraphicsCellCache::update(const ScreenModel& screen) {
       if (changed) mark(row, column);
     }
   }
-  int converted = 0;
+  // The cell before plates that came or went shows the left plate, or no longer.
   for (int row = 1; row <= kGraphicsRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
+    for (int column = kColumns; column >= 1; --column) {
       const std::size_t index = static_cast<std::size_t>(row - 1) * kColumns + (column - 1);
       if (!stale[index]) continue;
-      cells_[index] = graphicsCellAt(screen, row, column);
-      ++converted;
+      const bool plates = platesAt(screen, row, column);
+      if (plates != plates_[index]) mark(row, column - 1);
+      plates_[index] = plates;
     }
+  }
+  int converted = 0;
+  for (std::size_t index = 0; index < stale.size(); ++index) {
+    if (!stale[index]) continue;
+    const int row = static_cast<int>(index / kColumns) + 1;
+    const int column = static_cast<int>(index % kColumns) + 1;
+    cells_[index] = graphicsCellAt(screen, row, column);
+    ++converted;
   }
   if (converted > 0) {
     pixels_ = screen.pixels;

@@ -1,7 +1,8 @@
 // The graphics screen as character cells, for terminals that cannot show pictures: each cell
 // that holds printed text shows that character in its colour; every other cell shows its part
 // of the drawing as a line-drawing character: wires as box-drawing lines that join from cell
-// to cell, resistors as zigzags, capacitor plates as double lines, junctions as dots.
+// to cell, resistors as zigzags, capacitors as two plates with a gap, junctions as dots,
+// with only the characters that every terminal font, the Linux console's included, has.
 #pragma once
 
 #include <array>
@@ -21,8 +22,9 @@ struct GraphicsCell {
 };
 
 // The cell (row, column) of the graphics screen, row 1 and column 1 first. It depends on the
-// cell's 8 x 16 pixels, the character printed there, and the pixels just outside its edges
-// (whether a line goes on into the next cell).
+// cell's 8 x 16 pixels, the character printed there, the pixels just outside its edges
+// (whether a line goes on into the next cell), and whether the next cell holds capacitor
+// plates.
 GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column);
 
 // The 80 x 30 cells of the graphics screen, row 1 first.
@@ -43,6 +45,7 @@ class GraphicsCellCache {
   std::vector<std::uint8_t> pixels_;
   std::array<std::uint8_t, kColumns * kGraphicsRows> text_{};
   std::vector<GraphicsCell> cells_;
+  std::array<bool, kColumns * kGraphicsRows> plates_{};  // capacitor plates across a wire
 };
 
 // The colour the character printed in cell (row, column) still shows in, when its pixels are

@@ -1,6 +1,7 @@
 // The graphics screen as a picture, for terminals that show sixel, kitty or iTerm2 images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,26 @@ bool worthAskingForSixels();
 // over `columns` x rows.size() cells of `cellWidth` x `cellHeight` terminal pixels.
 std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
                                 const std::vector<int>& rows, int cellWidth, int cellHeight);
+
+// The same for the `columns` columns from `firstColumn` on only. In a sixel picture each
+// cell's terminal pixels depend on that cell's pixels alone, so that a part sent on its own
+// over a picture shows exactly what a whole new picture would show there.
+std::string encodeGraphicsCells(const ScreenModel& screen, ImageProtocol protocol,
+                                const std::vector<int>& rows, int firstColumn, int columns,
+                                int cellWidth, int cellHeight);
+
+// The smallest block of cells that holds every 8 x 16 block whose pixels differ between
+// two pictures of the same text rows (each 16 rows of 640 pixels under the one before):
+// indexes into those rows (from 0) and columns (from 1). Empty when nothing differs.
+struct CellBlock {
+  std::size_t firstRow = 0;
+  std::size_t rows = 0;
+  int firstColumn = 1;
+  int columns = 0;
+  bool empty() const { return rows == 0; }
+};
+CellBlock changedCells(const std::vector<std::uint8_t>& before,
+                       const std::vector<std::uint8_t>& after);
 
 // Whether a primary device attributes answer ("ESC [ ? 63 ; 1 ; 4 c") offers sixels (4).
 bool answerOffersSixels(const std::string& answer);

@@ -280,14 +280,26 @@ void ScreenDrawing::sendImage(const ScreenModel& screen, int top, int left,
     const auto band = screen.pixels.begin() + (row - 1) * kCellHeight * kGraphicsWidth;
     pixels.insert(pixels.end(), band, band + kCellHeight * kGraphicsWidth);
   }
-  if (!repaint && pixels == imagePixels_ && imageTop_ == top && imageLeft_ == left &&
-      imageRows_ == rows && cellWidth_ == cellWidth && cellHeight_ == cellHeight) {
-    return;
-  }
+  const bool samePlace = !repaint && !imagePixels_.empty() && imageTop_ == top &&
+                         imageLeft_ == left && imageRows_ == rows && cellWidth_ == cellWidth &&
+                         cellHeight_ == cellHeight;
+  if (samePlace && pixels == imagePixels_) return;
   std::string bytes;
-  if (protocol_ == ImageProtocol::kitty) bytes += "\x1b_Ga=d\x1b\\";  // the old picture goes
-  bytes += cursorAddress(top, left);
-  bytes += encodeGraphicsImage(screen, protocol_, kColumns, rows, cellWidth, cellHeight);
+  if (samePlace && protocol_ == ImageProtocol::sixel) {
+    // Only the cells that changed, as a small picture over the one on the screen.
+    const CellBlock changed = changedCells(imagePixels_, pixels);
+    const std::vector<int> changedRows(
+        rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow),
+        rows.begin() + static_cast<std::ptrdiff_t>(changed.firstRow + changed.rows));
+    bytes +=
+        cursorAddress(top + static_cast<int>(changed.firstRow), left + changed.firstColumn - 1);
+    bytes += encodeGraphicsCells(screen, protocol_, changedRows, changed.firstColumn,
+                                 changed.columns, cellWidth, cellHeight);
+  } else {
+    if (protocol_ == ImageProtocol::kitty) bytes += "\x1b_Ga=d\x1b\\";  // the old picture goes
+    bytes += cursorAddress(top, left);
+    bytes += encodeGraphicsImage(screen, protocol_, kColumns, rows, cellWidth, cellHeight);
+  }
   // Back to where curses left the cursor, which it still believes is there.
   bytes += cursorAddress(getcury(stdscr), getcurx(stdscr));
   writeAll(bytes);
