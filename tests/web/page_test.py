@@ -590,6 +590,10 @@ def main():
         print("\n".join(CASES))
         return 0
     args.page = args.page.resolve()
+    for needed, what in ((args.page, "the page"), (pathlib.Path(args.binary), "the desktop program")):
+        if not needed.exists():
+            print(f"FAILED {args.case}: {what} is missing: {needed} (the web and ci presets build it)")
+            return 1
     try:
         asyncio.run(run_case(args, CASES[args.case]))
     except AssertionError as problem:
