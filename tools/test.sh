@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, then checks the formatting and that every include points
 # down the layers, builds with warnings as errors and runs every test, once with GCC and once
-# with clang, then builds again with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# with clang, builds the web page and tests it in headless Chromium against the headless
+# pictures, then builds again with AddressSanitizer, UndefinedBehaviorSanitizer and the
 # standard library's assertions and runs every test once more.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium, driven through its DevTools protocol: keys typed as key
-events, and at every wait for a key that the headless front end dumps (an entry start, the
-error stop's key, the final screen) the canvas read back must equal, pixel for pixel, the
-headless picture of the same keys (NNNN.png, in the 640 x 480 frame, with the entry cursor),
-and the bells rung since the last one must be the dump's. The page's console must stay free of
-errors and warnings. Other rows check the blinking, the layout at two screen sizes and the
-bell before the first key.
+events, one at a time, and at every wait for a key the canvas read back must equal, pixel for
+pixel, the headless picture of the same keys in the 640 x 480 frame with the cursor: at the
+waits the headless front end dumps (an entry start, the error stop's key, the final screen)
+that dump, with the bells rung since the last one; at the others (the next key of an entry
+under way) the last dump of a headless run of the keys typed so far. The exit status must be
+the headless run's, and the page's console must stay free of errors and warnings. Other rows
+check the blinking, the layout at two screen sizes and the bell before the first key.
 
 Each row of CASES is one ctest test (--case NAME); --list prints the names. --screenshot FILE
 writes a picture of the page at 1920 x 1080 as it shows the case's first graphics screen
@@ -81,25 +82,26 @@ CTRL = 2  # the protocol's modifier bit for Ctrl
 
 
 def browser_keys(script):
-    """The script's key presses as (key, modifiers) of the browser's key events."""
+    """The script's key presses as (key, modifiers, the key's text in the script) of the
+    browser's key events."""
     keys, i = [], 0
     while i < len(script):
         c = script[i]
         if script.startswith("<<", i):
-            keys.append(("<", 0))
+            keys.append(("<", 0, "<<"))
             i += 2
         elif c == "<":
             end = script.index(">", i)
             name = script[i + 1:end]
             if name in NAMED:
-                keys.append(NAMED[name])
+                keys.append(NAMED[name] + (script[i:end + 1],))
             elif name.startswith("Ctrl+") and len(name) == 6:
-                keys.append((name[5].lower(), CTRL))
+                keys.append((name[5].lower(), CTRL, script[i:end + 1]))
             else:
                 raise ValueError(f"no browser key for <{name}>")
             i = end + 1
         else:
-            keys.append(("Enter", 0) if c == "\n" else (c, 0))
+            keys.append(("Enter" if c == "\n" else c, 0, c))
             i += 1
     return keys
 
@@ -176,6 +178,7 @@ class Snapshot:
 
 
 def run_headless(binary, drive_c, script, folder):
+    folder.mkdir(exist_ok=True)
     keys = folder / "keys.txt"
     keys.write_text(script, encoding="utf-8")
     dump = folder / "dump"
@@ -196,10 +199,14 @@ def run_headless(binary, drive_c, script, folder):
     return snapshots, status
 
 
+UNDERLINE = (13, 14)  # pixel lines of its cell that the cursor covers
+HALF_BLOCK = (8, 15)  # in insert mode
+
+
 def expected_frame(snapshot, cursor):
     """The canvas's RGBA bytes for a snapshot: its picture in the 640 x 480 frame, and the
-    underline cursor of an entry start (the foreground colour of its cell on the text screen,
-    the inverted pixels on the graphics screen)."""
+    cursor (UNDERLINE, HALF_BLOCK or None) at the snapshot's place: the foreground colour of
+    its cell on the text screen, the inverted pixels on the graphics screen."""
     width, height, palette, rows = read_png(snapshot.png)
     top = TEXT_TOP if snapshot.text_screen else 0
     frame = [bytearray(WIDTH) for _ in range(HEIGHT)]
@@ -209,7 +216,7 @@ def expected_frame(snapshot, cursor):
         column = min(snapshot.column, 80)
         cell_top = top + (snapshot.row - 1) * 16
         left = (column - 1) * 8
-        for y in (cell_top + 13, cell_top + 14):
+        for y in range(cell_top + cursor[0], cell_top + cursor[1] + 1):
             for x in range(left, left + 8):
                 if snapshot.text_screen:
                     attribute = snapshot.attributes[snapshot.row - 1][(column - 1) * 2:column * 2]
@@ -393,23 +400,34 @@ def check(condition, text):
 
 
 async def compare_keys(browser, args, case, folder):
-    """Types the script one key at a time; compares every dumped wait."""
+    """Types the script one key at a time and compares the canvas at every key wait: where
+    the headless run of the whole script dumps (an entry start, the error stop's key, the
+    final screen) with that dump; at the other waits (the next key of an entry under way)
+    with the final dump of a headless run of the keys typed so far, the cursor an underline
+    or, in insert mode, a half block."""
     snapshots, exit_status = run_headless(args.binary, args.drive_c, case.script, folder)
     check(snapshots, "the headless run dumped nothing")
     status = await browser.open(args.page)
     print(f"first frame {status['firstFrameMs']:.0f} ms after navigation")
+    keys = browser_keys(case.script)
     compared, waits, bells = 0, 0, 0
 
-    async def compare(status, what):
+    async def compare(status, typed, what):
         nonlocal compared, waits, bells
         waits = status["waits"]
-        if status["reason"] == 1:
-            return  # the next key of an entry under way: not dumped
+        if status["reason"] == 1:  # the next key of an entry under way
+            prefix = "".join(text for _, _, text in keys[:typed])
+            shown, _ = run_headless(args.binary, args.drive_c, prefix, folder / f"keys{typed}")
+            canvas = await browser.canvas()
+            problems = [differences(canvas, expected_frame(shown[-1], shape))
+                        for shape in (UNDERLINE, HALF_BLOCK)]
+            check(not all(problems), f"{what}: {problems[0]}")
+            return
         check(compared < len(snapshots), f"{what}: more screens than the headless run dumped")
         snapshot = snapshots[compared]
         bells += snapshot.bells
-        problem = differences(await browser.canvas(),
-                              expected_frame(snapshot, cursor=status["reason"] == 0))
+        cursor = UNDERLINE if status["reason"] == 0 else None
+        problem = differences(await browser.canvas(), expected_frame(snapshot, cursor))
         check(not problem, f"{what}, snapshot {compared + 1} ({snapshot.png.name}): {problem}")
         check(status["bellsRung"] == bells,
               f"{what}: {status['bellsRung']} bells rung, the headless run {bells}")
@@ -418,9 +436,8 @@ async def compare_keys(browser, args, case, folder):
             await screenshot(browser, args.screenshot)
             args.screenshot = None
 
-    await compare(status, "the first screen")
-    keys = browser_keys(case.script)
-    for number, (key, modifiers) in enumerate(keys, 1):
+    await compare(status, 0, "the first screen")
+    for number, (key, modifiers, _) in enumerate(keys, 1):
         check(status["state"] != "ended", f"the program ended before key {number}")
         await browser.press(key, modifiers)
         status = await browser.idle(keys_taken=number)
@@ -429,7 +446,8 @@ async def compare_keys(browser, args, case, folder):
         screens = 0 if lacks_code(key, modifiers) else 1  # that one only rings the bell
         check(status["waits"] == waits + screens,
               f"key {number} ({key!r}): {status['waits'] - waits} screens instead of {screens}")
-        await compare(status, f"after key {number} ({key!r})")
+        if screens:
+            await compare(status, number, f"after key {number} ({key!r})")
     check(status["state"] == "ended", "the program still waits after the last key")
     check(compared == len(snapshots), f"{compared} screens compared of {len(snapshots)}")
     check(status["end"]["status"] == exit_status,
@@ -474,8 +492,8 @@ async def check_blink(browser, args, case, folder):
         look();
       })""")
     menu = snapshots[1]
-    on = expected_frame(menu, cursor=True)
-    off = expected_frame(menu, cursor=False)
+    on = expected_frame(menu, UNDERLINE)
+    off = expected_frame(menu, None)
 
     def checksum(rgba):
         total = 0
@@ -534,7 +552,7 @@ async def check_bell(browser, args, case, folder):
     check((status["bellsRung"], status["bellsSounded"]) == (1, 0),
           f"before any key: {status['bellsRung']} rung, {status['bellsSounded']} sounded")
     keys = browser_keys(case.script)
-    for number, (key, modifiers) in enumerate(keys, 1):
+    for number, (key, modifiers, _) in enumerate(keys, 1):
         await browser.press(key, modifiers)
         status = await browser.idle(keys_taken=number)
     check(status["bellsRung"] >= 2 and status["bellsSounded"] == status["bellsRung"] - 1,
@@ -572,6 +590,10 @@ def main():
         print("\n".join(CASES))
         return 0
     args.page = args.page.resolve()
+    for needed, what in ((args.page, "the page"), (pathlib.Path(args.binary), "the desktop program")):
+        if not needed.exists():
+            print(f"FAILED {args.case}: {what} is missing: {needed} (the web and ci presets build it)")
+            return 1
     try:
         asyncio.run(run_case(args, CASES[args.case]))
     except AssertionError as problem:

@@ -41,6 +41,7 @@ bool isBreak(std::string_view key) {
 
 // The one character that `key` types, or nothing when it names a key instead.
 std::optional<char32_t> characterOf(std::string_view key) {
+  if (key.empty()) return std::nullopt;
   std::size_t offset = 0;
   const auto character = decodeUtf8(key, offset);
   if (!character || offset != key.size()) return std::nullopt;

@@ -42,8 +42,14 @@
     canvas.style.width = (kWidth * scale / ratio) + 'px';
     canvas.style.height = (kHeight * scale / ratio) + 'px';
   }
+  // A new size, or the page moved to a screen of another pixel density.
+  function fitAndWatch() {
+    fit();
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+        .addEventListener('change', fitAndWatch, { once: true });
+  }
   window.addEventListener('resize', fit);
-  fit();
+  fitAndWatch();
 
   let frameOn = null;   // ImageData with blinking characters and cursor shown
   let frameOff = null;  // the other phase, or null when nothing blinks

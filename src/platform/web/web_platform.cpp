@@ -17,18 +17,23 @@
 #include "platform/web/web_keys.h"
 
 // The page's side, in web_page.js. Each frame is 640 x 480 RGBA; `off` is null when nothing
-// blinks.
+// blinks. (The bodies are JavaScript, which the C++ formatter would break.)
+// clang-format off
 EM_JS(void, pageShow, (const std::uint8_t* on, const std::uint8_t* off, int reason), {
   const size = 640 * 480 * 4;
-  Module.tolvanekPage.show(HEAPU8.slice(on, on + size), off ? HEAPU8.slice(off, off + size) : null,
-                           reason);
+  Module.tolvanekPage.show(HEAPU8.slice(on, on + size),
+                           off ? HEAPU8.slice(off, off + size) : null, reason);
 });
-EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.tolvanekPage.waitForKey(); });
-EM_ASYNC_JS(void, pagePause, (int milliseconds),
-            { await new Promise(resolve = > setTimeout(resolve, milliseconds)); });
-EM_JS(void, pageRing, (), { Module.tolvanekPage.ring(); });
-EM_JS(void, pageFinish, (int status, const char* errorLine, const char* note),
-      { Module.tolvanekPage.finish(status, UTF8ToString(errorLine), UTF8ToString(note)); });
+EM_ASYNC_JS(void, pageWaitForKey, (), {
+  await Module.tolvanekPage.waitForKey();
+});
+EM_JS(void, pageRing, (), {
+  Module.tolvanekPage.ring();
+});
+EM_JS(void, pageFinish, (int status, const char* errorLine, const char* note), {
+  Module.tolvanekPage.finish(status, UTF8ToString(errorLine), UTF8ToString(note));
+});
+// clang-format on
 
 namespace tolvanek {
 namespace {
@@ -79,7 +84,7 @@ class WebPlatform final : public Platform {
   void ring() override { pageRing(); }
 
   void pauseAndDiscardTypeahead() override {
-    pagePause(kErrorPause);
+    emscripten_sleep(kErrorPause);  // the page goes on meanwhile, and keys are still taken
     typed_.clear();
   }
 
