@@ -1,0 +1,25 @@
+// The band pass with its loading allowed for: R1 and R2 chosen so that the loaded network's
+// -3 dB edges fall on the requested cutoffs with the ladder's capacitors.
+#pragma once
+
+#include <optional>
+
+namespace tolvanek {
+
+struct CompensatedResistors {
+  double r1;  // ohms, the low-pass section's resistor (with C1, the upper cutoff's capacitor)
+  double r2;  // ohms, the high-pass section's resistor (with C2)
+};
+
+// The edges of s t2 / (1 + s b + s^2 t1 t2) are the requested ones when t1 t2 = 1 / (wL wH) and
+// b = t1 + t2 + R1 C2 = t1 t2 (wH - wL); with t1 = R1 C1 that is
+// (C1 + C2) R1^2 - b R1 + t1 t2 / C1 = 0. Of its two roots the smaller keeps the R1/C1 section
+// the faster one, as in the unloaded design. Nothing when the roots are not real.
+std::optional<CompensatedResistors> compensateBandPass(double lowerHz, double upperHz, double c1,
+                                                       double c2);
+
+// The smallest upper / lower ratio for which compensateBandPass has a solution with these
+// capacitors: the root above 1 of (r - 1)^2 / r = 4 (1 + C2 / C1); never below 3 + 2 sqrt 2.
+double smallestCompensableRatio(double c1, double c2);
+
+}  // namespace tolvanek

@@ -1,0 +1,62 @@
+#include "command/analysis/design_spread.h"
+
+#include "command/analysis/filter_response.h"
+
+namespace tolvanek {
+
+SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
+                          double capacitorTolerance) {
+  SpreadModel model;
+  const auto resistor = [&](double v) { return TolerancedPart{v, resistorTolerance}; };
+  const auto capacitor = [&](double v) { return TolerancedPart{v, capacitorTolerance}; };
+  switch (d.kind) {
+    case AnalysedKind::lowPass:
+    case AnalysedKind::highPass:
+      model.parts = {resistor(d.r1), capacitor(d.c1)};
+      model.partNames = {"R1", "C1"};
+      model.figureNames = {"cutoff_hz"};
+      model.evaluate = [](std::span<const double> v, std::span<double> f) {
+        f[0] = rcCutoff(v[0], v[1]);
+      };
+      break;
+    case AnalysedKind::bandPass:
+      model.parts = {resistor(d.r1), capacitor(d.c1), resistor(d.r2), capacitor(d.c2)};
+      model.partNames = {"R1", "C1", "R2", "C2"};
+      model.figureNames = {"lower_hz", "upper_hz", "peak_gain_db"};
+      model.evaluate = [](std::span<const double> v, std::span<double> f) {
+        const BandPassFigures b = bandPassFigures({v[0], v[1], v[2], v[3]});
+        f[0] = b.lowerHz, f[1] = b.upperHz, f[2] = b.peakGainDb;
+      };
+      break;
+    case AnalysedKind::notch:
+      model.parts = {resistor(d.r1),  resistor(d.r2),  resistor(d.r3),
+                     capacitor(d.c1), capacitor(d.c2), capacitor(d.c3)};
+      model.partNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
+      model.figureNames = {"notch_hz", "depth_db"};
+      model.evaluate = [](std::span<const double> v, std::span<double> f) {
+        const NotchFigures n = twinTNotch({v[0], v[1], v[2], v[3], v[4], v[5]});
+        f[0] = n.notchHz, f[1] = n.depthDb;
+      };
+      break;
+  }
+  return model;
+}
+
+DesignParts withValues(const DesignParts& d, std::span<const double> v) {
+  DesignParts out = d;
+  switch (d.kind) {
+    case AnalysedKind::lowPass:
+    case AnalysedKind::highPass:
+      out.r1 = v[0], out.c1 = v[1];
+      break;
+    case AnalysedKind::bandPass:
+      out.r1 = v[0], out.c1 = v[1], out.r2 = v[2], out.c2 = v[3];
+      break;
+    case AnalysedKind::notch:
+      out.r1 = v[0], out.r2 = v[1], out.r3 = v[2], out.c1 = v[3], out.c2 = v[4], out.c3 = v[5];
+      break;
+  }
+  return out;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,62 @@
+// The loading-corrected band pass: exact edges where a solution exists, the smallest ratio where
+// none does, and ngspice's edges of the exact values.
+
+#include "command/analysis/band_pass_compensation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "command/analysis/filter_response.h"
+#include "spice_oracle.h"
+
+namespace tolvanek {
+namespace {
+
+struct CompensationCase {
+  double lower, upper;  // hertz
+  double c1, c2;        // the ladder's capacitors for the upper and the lower cutoff
+};
+
+const CompensationCase kSolvable[] = {
+    {50, 5000, 1e-7, 1e-6},   {200, 10000, 1e-7, 1e-7},
+    {10, 100, 1e-6, 1e-6},  // just above the smallest ratio for equal capacitors, 9.9
+    {2e6, 1e8, 5e-12, 1e-11}, {0.1, 1000, 1e-7, 1e-4},
+};
+
+TEST(Compensation, PutsTheLoadedEdgesOnTheRequest) {
+  testing::SpiceOracle spice;
+  for (const CompensationCase& c : kSolvable) {
+    SCOPED_TRACE(::testing::Message() << c.lower << " to " << c.upper);
+    const auto solved = compensateBandPass(c.lower, c.upper, c.c1, c.c2);
+    ASSERT_TRUE(solved.has_value());
+    const BandPassFigures figures = bandPassFigures({solved->r1, c.c1, solved->r2, c.c2});
+    EXPECT_NEAR(figures.lowerHz, c.lower, 1e-9 * c.lower);
+    EXPECT_NEAR(figures.upperHz, c.upper, 1e-9 * c.upper);
+    // The R1/C1 section stays the faster one.
+    EXPECT_LT(solved->r1 * c.c1, solved->r2 * c.c2);
+    const DesignParts parts{AnalysedKind::bandPass, solved->r1, solved->r2, 0, c.c1, c.c2};
+    const auto measured = spice.figuresOf(parts, {c.lower, c.upper});
+    EXPECT_NEAR(measured[0], c.lower, 1e-6 * c.lower);
+    EXPECT_NEAR(measured[1], c.upper, 1e-6 * c.upper);
+  }
+}
+
+TEST(Compensation, SaysWhereNoSolutionExists) {
+  // With C2 = 10 C1 the smallest ratio is 23 + sqrt(528), about 45.98.
+  const double smallest = smallestCompensableRatio(1e-7, 1e-6);
+  EXPECT_NEAR(smallest, 23 + std::sqrt(528.0), 1e-12);
+  EXPECT_FALSE(compensateBandPass(100, 100 * smallest * (1 - 1e-9), 1e-7, 1e-6));
+  EXPECT_TRUE(compensateBandPass(100, 100 * smallest * (1 + 1e-9), 1e-7, 1e-6));
+  // Never below 3 + 2 sqrt 2, however small C2 is.
+  EXPECT_NEAR(smallestCompensableRatio(1, 1e-12), 3 + 2 * std::sqrt(2.0), 1e-9);
+  EXPECT_FALSE(compensateBandPass(1000, 1001, 1e-7, 1e-7));
+  // 20 Hz to 20 kHz gets 1000 pF and 1 uf from the ladder: a ratio of 1000 is far too small.
+  EXPECT_FALSE(compensateBandPass(20, 20000, 1e-9, 1e-6));
+  EXPECT_GT(smallestCompensableRatio(1e-9, 1e-6), 4000);
+  EXPECT_FALSE(compensateBandPass(1000, 5000, 1e-7, 1e-12));
+  EXPECT_FALSE(compensateBandPass(5000, 1000, 1e-7, 1e-7));
+}
+
+}  // namespace
+}  // namespace tolvanek

@@ -1,0 +1,185 @@
+// The worst case over the corners and the Monte Carlo draws, checked against ngspice's figures
+// of the same corners and against a plain draw of the parts evaluated by brute force.
+
+#include "command/analysis/tolerance_spread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "command/analysis/design_spread.h"
+#include "command/analysis/filter_response.h"
+#include "spice_oracle.h"
+
+namespace tolvanek {
+namespace {
+
+const DesignParts kNotch60{AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
+const DesignParts kNotch50{AnalysedKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6};
+const DesignParts kBand{AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6};
+const DesignParts kLow{AnalysedKind::lowPass, 1600, 0, 0, 1e-7};
+
+TEST(WorstCase, EveryCornerAgreesWithTheSpiceAnalysis) {
+  testing::SpiceOracle spice;
+  for (const DesignParts& design : {kLow, kBand, kNotch60}) {
+    const SpreadModel model = spreadModelOf(design, 0.05, 0.10);
+    std::vector<FigureRange> spiceRanges(model.figureNames.size(), {HUGE_VAL, -HUGE_VAL});
+    unsigned corners = 0;
+    const auto ranges = worstCase(
+        model.parts, static_cast<int>(model.figureNames.size()), model.evaluate,
+        [&](unsigned number, std::span<const double> values, std::span<const double> figures) {
+          ++corners;
+          const std::vector<double> ours(figures.begin(), figures.end());
+          const auto theirs = spice.figuresOf(withValues(design, values), ours);
+          for (std::size_t f = 0; f < ours.size(); ++f) {
+            const bool decibels = model.figureNames[f].ends_with("_db");
+            EXPECT_NEAR(ours[f], theirs[f], decibels ? 0.001 : 1e-6 * theirs[f])
+                << model.figureNames[f] << " at corner " << number;
+            spiceRanges[f].lowest = std::min(spiceRanges[f].lowest, theirs[f]);
+            spiceRanges[f].highest = std::max(spiceRanges[f].highest, theirs[f]);
+          }
+        });
+    EXPECT_EQ(corners, 1u << model.parts.size());
+    for (std::size_t f = 0; f < ranges.size(); ++f) {
+      const double scale = std::abs(spiceRanges[f].highest);
+      EXPECT_NEAR(ranges[f].lowest, spiceRanges[f].lowest, 1e-6 * scale) << model.figureNames[f];
+      EXPECT_NEAR(ranges[f].highest, spiceRanges[f].highest, 1e-6 * scale) << model.figureNames[f];
+    }
+  }
+}
+
+TEST(WorstCase, PutsEachPartAtBothEnds) {
+  const TolerancedPart parts[] = {{100, 0.1}, {2, 0.5}};
+  std::vector<std::vector<double>> seen;
+  worstCase(
+      parts, 1, [](std::span<const double> v, std::span<double> f) { f[0] = v[0] * v[1]; },
+      [&](unsigned, std::span<const double> v, std::span<const double>) {
+        seen.emplace_back(v.begin(), v.end());
+      });
+  const std::vector<std::vector<double>> expected = {{90, 1}, {110, 1}, {90, 3}, {110, 3}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_DOUBLE_EQ(seen[i][0], expected[i][0]);
+    EXPECT_DOUBLE_EQ(seen[i][1], expected[i][1]);
+  }
+}
+
+TEST(MonteCarlo, EverySampleLiesInsideTheWorstCaseBand) {
+  for (const DesignParts& design : {kLow, kBand, kNotch60, kNotch50}) {
+    const SpreadModel model = spreadModelOf(design, 0.05, 0.10);
+    const int count = static_cast<int>(model.figureNames.size());
+    const auto band = worstCase(model.parts, count, model.evaluate);
+    monteCarlo(model.parts, count, model.evaluate, 20000, 7,
+               [&](std::span<const double>, std::span<const double> figures) {
+                 for (int f = 0; f < count; ++f) {
+                   // A depth can be anything down to an exact null inside the corners: only
+                   // its shallowest end is a bound.
+                   if (model.figureNames[f] != "depth_db") {
+                     ASSERT_GE(figures[f], band[f].lowest) << model.figureNames[f];
+                   }
+                   ASSERT_LE(figures[f], band[f].highest) << model.figureNames[f];
+                 }
+               });
+  }
+}
+
+TEST(MonteCarlo, DrawsEachPartUniformlyWithinItsTolerance) {
+  const TolerancedPart parts[] = {{1000, 0.05}, {1e-6, 0.10}};
+  PartDraws draws(parts, 42);
+  std::vector<double> first, second;
+  double values[2];
+  for (int i = 0; i < 100000; ++i) {
+    draws.next(values);
+    first.push_back(values[0]);
+    second.push_back(values[1]);
+  }
+  const auto [low1, high1] = std::minmax_element(first.begin(), first.end());
+  EXPECT_GE(*low1, 950);
+  EXPECT_LT(*high1, 1050);
+  EXPECT_NEAR(*low1, 950, 0.01);
+  EXPECT_NEAR(*high1, 1050, 0.01);
+  // A tenth of the draws in each tenth of the range, within 4 standard deviations.
+  std::vector<int> tenths(10);
+  for (double v : second) ++tenths[static_cast<int>((v / 1e-6 - 0.9) / 0.02)];
+  for (int n : tenths) EXPECT_NEAR(n, 10000, 4 * std::sqrt(9000.0));
+}
+
+TEST(MonteCarlo, GivesTheSameFiguresForTheSameSeed) {
+  const SpreadModel model = spreadModelOf(kNotch60, 0.05, 0.10);
+  const auto once = monteCarlo(model.parts, 2, model.evaluate, 2000, 123);
+  const auto again = monteCarlo(model.parts, 2, model.evaluate, 2000, 123);
+  const auto other = monteCarlo(model.parts, 2, model.evaluate, 2000, 124);
+  EXPECT_EQ(once[1].p50, again[1].p50);
+  EXPECT_NE(once[1].p50, other[1].p50);
+  // The first draw of seed 1, fixed here so that a change of generator or transform shows.
+  const TolerancedPart one[] = {{1, 1}};
+  PartDraws draws(one, 1);
+  double value;
+  draws.next(std::span(&value, 1));
+  std::mt19937_64 engine(1);
+  EXPECT_EQ(value, 2 * (static_cast<double>(engine() >> 11) * 0x1p-53));
+}
+
+// The notch's minimum by brute force: the least of a fine grid of the nodal response.
+double bruteForceDepth(std::span<const double> v) {
+  const TwinTParts t{v[0], v[1], v[2], v[3], v[4], v[5]};
+  const double centre = 1 / (kTwoPi * std::sqrt(v[0] * v[1] * v[3] * v[4]));
+  double least = HUGE_VAL;
+  for (int i = -3000; i <= 3000; ++i) {
+    least = std::min(least, std::norm(twinTResponse(t, centre * std::pow(10, i * 5e-5))));
+  }
+  return 10 * std::log10(least);
+}
+
+TEST(MonteCarlo, PercentilesAgreeWithAnIndependentDrawWithinSamplingError) {
+  // An independent draw (another generator, brute-force minimum): each of our percentiles must
+  // fall between the reference's order statistics 4 standard errors either side of it.
+  const SpreadModel model = spreadModelOf(kNotch60, 0.05, 0.10);
+  const auto ours = monteCarlo(model.parts, 2, model.evaluate, 20000, 99);
+  std::minstd_rand other(2024);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  constexpr int n = 4000;
+  std::vector<double> depths;
+  for (int s = 0; s < n; ++s) {
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+      v[i] = model.parts[i].nominal * (1 + model.parts[i].tolerance * unit(other));
+    depths.push_back(bruteForceDepth(v));
+  }
+  std::sort(depths.begin(), depths.end());
+  for (auto [p, value] : {std::pair{0.05, ours[1].p5}, {0.5, ours[1].p50}, {0.95, ours[1].p95}}) {
+    const double error = 4 * std::sqrt(p * (1 - p) / n);
+    const auto rank = [&](double q) {
+      return static_cast<std::size_t>(std::clamp(q, 0.0, 1.0) * (n - 1));
+    };
+    EXPECT_GE(value, depths[rank(p - error)] - 0.01) << p;
+    EXPECT_LE(value, depths[rank(p + error)] + 0.01) << p;
+  }
+}
+
+TEST(MonteCarlo, ShowsHowTheCapacitorsSetTheNotchDepth) {
+  // 60 Hz at 5 %: -46.65 dB nominally, shallower with 10 % capacitors (a median of -42.4 dB,
+  // and one design in twenty shallower than -34 dB). 50 Hz at 1 %: an
+  // exact null nominally, near -64 dB with exact capacitors and near -50 dB with 5 % ones.
+  const auto median = [](const DesignParts& d, double r, double c) {
+    const SpreadModel model = spreadModelOf(d, r, c);
+    return monteCarlo(model.parts, 2, model.evaluate, 10000, 1)[1].p50;
+  };
+  EXPECT_NEAR(median(kNotch60, 0.05, 0.10), -42.4, 1);
+  EXPECT_NEAR(median(kNotch50, 0.01, 0), -64, 2);
+  EXPECT_NEAR(median(kNotch50, 0.01, 0.05), -50, 2);
+}
+
+TEST(Percentile, InterpolatesBetweenTheOrderStatistics) {
+  std::vector<float> values = {5, 1, 4, 2, 3};
+  EXPECT_EQ(percentile(values, 0.5), 3);
+  EXPECT_EQ(percentile(values, 0.0), 1);
+  EXPECT_EQ(percentile(values, 1.0), 5);
+  EXPECT_DOUBLE_EQ(percentile(values, 0.05), 1.2);
+  std::vector<float> one = {7};
+  EXPECT_EQ(percentile(one, 0.95), 7);
+}
+
+}  // namespace
+}  // namespace tolvanek
