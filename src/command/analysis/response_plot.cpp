@@ -1,0 +1,280 @@
+#include "command/analysis/response_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "command/analysis/filter_response.h"
+
+namespace tolvanek {
+namespace {
+
+constexpr Colour kInk{0, 0, 0};
+constexpr Colour kGrid{200, 200, 200};
+constexpr Colour kMinorGrid{232, 232, 232};
+constexpr Colour kMagnitude{31, 78, 156};
+constexpr Colour kPhase{122, 62, 157};
+constexpr Colour kBand{120, 170, 230};
+constexpr Colour kRequested{200, 30, 30};
+constexpr Colour kAchieved{30, 140, 50};
+
+constexpr double kDegrees = 57.295779513082320876798154814105;
+
+// One point per pixel column of the panels.
+std::vector<double> columnFrequencies(const PlotAxes& axes) {
+  std::vector<double> hertz;
+  for (double x = PlotAxes::kLeft; x <= PlotAxes::kRight; x += 1) hertz.push_back(axes.hertzAt(x));
+  return hertz;
+}
+
+std::vector<double> axisFrequencies(int first, int last) {
+  std::vector<double> hertz;
+  const int columns = static_cast<int>(PlotAxes::kRight - PlotAxes::kLeft);
+  for (int i = 0; i <= columns; ++i) {
+    hertz.push_back(std::pow(10.0, first + (last - first) * static_cast<double>(i) / columns));
+  }
+  return hertz;
+}
+
+// The lowest and highest magnitude (dB) over every corner of the parts and the nominal parts at
+// each frequency. The nominal notch is deeper than any corner's near its null.
+std::vector<std::pair<double, double>> bandOf(const ResponsePlotRequest& request,
+                                              const std::vector<double>& hertz) {
+  std::vector<std::pair<double, double>> band;
+  for (double f : hertz) {
+    const double db = decibels(std::abs(responseOf(request.design, f)));
+    band.push_back({db, db});
+  }
+  const SpreadModel model =
+      spreadModelOf(request.design, request.spread->first, request.spread->second);
+  worstCase(
+      model.parts, 0, [](std::span<const double>, std::span<double>) {},
+      [&](unsigned, std::span<const double> values, std::span<const double>) {
+        const DesignParts corner = withValues(request.design, values);
+        for (std::size_t i = 0; i < hertz.size(); ++i) {
+          const double db = decibels(std::abs(responseOf(corner, hertz[i])));
+          band[i].first = std::min(band[i].first, db);
+          band[i].second = std::max(band[i].second, db);
+        }
+      });
+  return band;
+}
+
+std::string decadeText(int decade) {
+  return hertzText(std::pow(10.0, decade));
+}
+
+std::string integerText(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+PlotLine straight(double x1, double y1, double x2, double y2, Colour colour, double width = 1,
+                  double dash = 0) {
+  return PlotLine{{{x1, y1}, {x2, y2}}, colour, width, dash, ""};
+}
+
+}  // namespace
+
+std::complex<double> responseOf(const DesignParts& d, double hertz) {
+  switch (d.kind) {
+    case AnalysedKind::lowPass:
+      return lowPassResponse(d.r1, d.c1, hertz);
+    case AnalysedKind::highPass:
+      return 1.0 - lowPassResponse(d.r1, d.c1, hertz);
+    case AnalysedKind::bandPass:
+      return bandPassResponse({d.r1, d.c1, d.r2, d.c2}, hertz);
+    case AnalysedKind::notch:
+      return twinTResponse({d.r1, d.r2, d.r3, d.c1, d.c2, d.c3}, hertz);
+  }
+  return 0;
+}
+
+PlotAxes::PlotAxes(int firstDecade, int lastDecade, double topDb, double bottomDb,
+                   double phaseLimit)
+    : firstDecade_(firstDecade),
+      lastDecade_(lastDecade),
+      topDb_(topDb),
+      bottomDb_(bottomDb),
+      phaseLimit_(phaseLimit) {}
+
+double PlotAxes::xOf(double hertz) const {
+  return kLeft +
+         (std::log10(hertz) - firstDecade_) / (lastDecade_ - firstDecade_) * (kRight - kLeft);
+}
+
+double PlotAxes::hertzAt(double x) const {
+  return std::pow(10.0,
+                  firstDecade_ + (x - kLeft) / (kRight - kLeft) * (lastDecade_ - firstDecade_));
+}
+
+double PlotAxes::magnitudeYOf(double db) const {
+  const double clamped = std::clamp(db, bottomDb_, topDb_);
+  return kMagnitudeTop +
+         (topDb_ - clamped) / (topDb_ - bottomDb_) * (kMagnitudeBottom - kMagnitudeTop);
+}
+
+double PlotAxes::phaseYOf(double degrees) const {
+  return kPhaseTop + (phaseLimit_ - degrees) / (2 * phaseLimit_) * (kPhaseBottom - kPhaseTop);
+}
+
+PlotAxes axesFor(const ResponsePlotRequest& request) {
+  double lowest = HUGE_VAL, highest = -HUGE_VAL;
+  for (const PlotMark& mark : request.marks) {
+    lowest = std::min(lowest, mark.hertz);
+    highest = std::max(highest, mark.hertz);
+  }
+  const int first = static_cast<int>(std::floor(std::log10(lowest) + 1e-9)) - 1;
+  const int last = static_cast<int>(std::ceil(std::log10(highest) - 1e-9)) + 1;
+  const std::vector<double> hertz = axisFrequencies(first, last);
+  double top = 0, bottom = HUGE_VAL, phase = 0;
+  for (double f : hertz) {
+    const std::complex<double> h = responseOf(request.design, f);
+    const double db = decibels(std::abs(h));
+    top = std::max(top, db);
+    bottom = std::min(bottom, db);
+    phase = std::max(phase, std::abs(std::arg(h) * kDegrees));
+  }
+  if (request.spread) {
+    for (auto [low, high] : bandOf(request, hertz)) {
+      top = std::max(top, high);
+      bottom = std::min(bottom, low);
+    }
+  }
+  const double topDb = std::ceil(top / 10 - 1e-9) * 10 + 0.0;  // never -0
+  const double bottomDb = std::clamp(std::floor(bottom / 10) * 10, -120.0, topDb - 20);
+  return PlotAxes(first, last, topDb, bottomDb, phase <= 90.5 ? 90 : 180);
+}
+
+PlotScene responsePlot(const ResponsePlotRequest& request) {
+  const PlotAxes axes = axesFor(request);
+  PlotScene scene;
+  scene.width = PlotAxes::kWidth;
+  scene.height = PlotAxes::kHeight;
+  auto& steps = scene.steps;
+  const double left = PlotAxes::kLeft, right = PlotAxes::kRight;
+  const double panels[2][2] = {{PlotAxes::kMagnitudeTop, PlotAxes::kMagnitudeBottom},
+                               {PlotAxes::kPhaseTop, PlotAxes::kPhaseBottom}};
+
+  // Frequency grid: each decade solid with its label, 2 to 9 times it lighter.
+  for (int decade = axes.firstDecade(); decade <= axes.lastDecade(); ++decade) {
+    for (int step = 1; step <= 9; ++step) {
+      if (step > 1 && decade == axes.lastDecade()) break;
+      const double x = axes.xOf(step * std::pow(10.0, decade));
+      for (const auto& panel : panels) {
+        steps.push_back(straight(x, panel[0], x, panel[1], step == 1 ? kGrid : kMinorGrid));
+      }
+      if (step == 1) {
+        steps.push_back(
+            PlotText{x, PlotAxes::kPhaseBottom + 18, decadeText(decade), kInk, TextAnchor::middle});
+      }
+    }
+  }
+  // Magnitude grid every 10 dB (20 dB past a range of 100), phase grid every 45 or 90 degrees.
+  const double dbStep = axes.topDb() - axes.bottomDb() > 100 ? 20 : 10;
+  for (double db = axes.topDb(); db >= axes.bottomDb() - 1e-9; db -= dbStep) {
+    const double y = axes.magnitudeYOf(db);
+    steps.push_back(straight(left, y, right, y, kGrid));
+    steps.push_back(PlotText{left - 6, y + 4, integerText(db), kInk, TextAnchor::end});
+  }
+  const double phaseStep = axes.phaseLimit() / 2;
+  for (double deg = axes.phaseLimit(); deg >= -axes.phaseLimit() - 1e-9; deg -= phaseStep) {
+    const double y = axes.phaseYOf(deg);
+    steps.push_back(straight(left, y, right, y, kGrid));
+    steps.push_back(PlotText{left - 6, y + 4, integerText(deg), kInk, TextAnchor::end});
+  }
+
+  const std::vector<double> hertz = columnFrequencies(axes);
+  if (request.spread) {
+    const auto band = bandOf(request, hertz);
+    PlotArea area{{}, kBand, 0.45};
+    for (std::size_t i = 0; i < hertz.size(); ++i) {
+      area.points.push_back({axes.xOf(hertz[i]), axes.magnitudeYOf(band[i].second)});
+    }
+    for (std::size_t i = hertz.size(); i-- > 0;) {
+      area.points.push_back({axes.xOf(hertz[i]), axes.magnitudeYOf(band[i].first)});
+    }
+    steps.push_back(std::move(area));
+  }
+
+  // The marks through both panels, each label on a row of its own at the magnitude's top.
+  for (std::size_t i = 0; i < request.marks.size(); ++i) {
+    const PlotMark& mark = request.marks[i];
+    const Colour colour = mark.requested ? kRequested : kAchieved;
+    const double x = axes.xOf(mark.hertz);
+    for (const auto& panel : panels) {
+      steps.push_back(straight(x, panel[0], x, panel[1], colour, 1.5, mark.requested ? 6 : 0));
+    }
+    const double y = PlotAxes::kMagnitudeTop + 16 + 16 * static_cast<double>(i);
+    const bool onTheLeft = x > (left + right) / 2;
+    // On a white ground, so that the curve and the grid do not run through the text.
+    const double width = 8 * static_cast<double>(mark.label.size()) + 4;
+    const double from = onTheLeft ? x - 7 - width : x + 3;
+    steps.push_back(
+        PlotArea{{{from, y - 13}, {from + width, y - 13}, {from + width, y + 3}, {from, y + 3}},
+                 {255, 255, 255},
+                 0.85});
+    steps.push_back(PlotText{onTheLeft ? x - 5 : x + 5, y, mark.label, colour,
+                             onTheLeft ? TextAnchor::end : TextAnchor::start});
+  }
+
+  // The curves: the phase broken where it jumps by more than half its axis.
+  PlotLine magnitude{{}, kMagnitude, 2, 0, "magnitude"};
+  PlotLine phase{{}, kPhase, 2, 0, "phase"};
+  std::vector<PlotLine> phaseParts;
+  double previous = NAN;
+  for (double f : hertz) {
+    const std::complex<double> h = responseOf(request.design, f);
+    magnitude.points.push_back({axes.xOf(f), axes.magnitudeYOf(decibels(std::abs(h)))});
+    const double degrees = std::arg(h) * kDegrees;
+    if (!phase.points.empty() && std::abs(degrees - previous) > axes.phaseLimit()) {
+      phaseParts.push_back(phase);
+      phase.points.clear();
+      phase.id = "phase" + std::to_string(phaseParts.size());
+    }
+    phase.points.push_back({axes.xOf(f), axes.phaseYOf(degrees)});
+    previous = degrees;
+  }
+  phaseParts.push_back(phase);
+  steps.push_back(std::move(magnitude));
+  for (PlotLine& part : phaseParts) steps.push_back(std::move(part));
+
+  // Frames, axis titles and the title.
+  for (const auto& panel : panels) {
+    steps.push_back(PlotLine{{{left, panel[0]},
+                              {right, panel[0]},
+                              {right, panel[1]},
+                              {left, panel[1]},
+                              {left, panel[0]}},
+                             kInk,
+                             1,
+                             0,
+                             ""});
+  }
+  steps.push_back(PlotText{22, (PlotAxes::kMagnitudeTop + PlotAxes::kMagnitudeBottom) / 2,
+                           "magnitude (dB)", kInk, TextAnchor::middle, true});
+  steps.push_back(PlotText{22, (PlotAxes::kPhaseTop + PlotAxes::kPhaseBottom) / 2,
+                           "phase (degrees)", kInk, TextAnchor::middle, true});
+  steps.push_back(PlotText{(left + right) / 2, PlotAxes::kPhaseBottom + 44, "frequency (Hz)", kInk,
+                           TextAnchor::middle});
+  steps.push_back(PlotText{(left + right) / 2, 30, request.title, kInk, TextAnchor::middle});
+  return scene;
+}
+
+std::string hertzText(double hertz) {
+  static const struct {
+    double scale;
+    const char* unit;
+  } units[] = {{1e9, "GHz"}, {1e6, "MHz"}, {1e3, "kHz"}, {1, "Hz"}, {1e-3, "mHz"}};
+  for (const auto& unit : units) {
+    if (std::abs(hertz) >= unit.scale * (1 - 5e-5) || unit.scale == 1e-3) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%.4g", hertz / unit.scale);
+      return std::string(text) + " " + unit.unit;
+    }
+  }
+  return "";
+}
+
+}  // namespace tolvanek
