@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-#include "command/analysis/filter_response.h"
+#include "command/analysis/design_spread.h"
+#include "command/response.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -30,9 +31,9 @@ TEST(Compensation, PutsTheLoadedEdgesOnTheRequest) {
     SCOPED_TRACE(::testing::Message() << c.lower << " to " << c.upper);
     const auto solved = compensateBandPass(c.lower, c.upper, c.c1, c.c2);
     ASSERT_TRUE(solved.has_value());
-    const BandPassFigures figures = bandPassFigures({solved->r1, c.c1, solved->r2, c.c2});
-    EXPECT_NEAR(figures.lowerHz, c.lower, 1e-9 * c.lower);
-    EXPECT_NEAR(figures.upperHz, c.upper, 1e-9 * c.upper);
+    const BandPassResponse figures = bandPassResponse({solved->r1, c.c1, solved->r2, c.c2});
+    EXPECT_NEAR(static_cast<double>(figures.lowerHz), c.lower, 1e-9 * c.lower);
+    EXPECT_NEAR(static_cast<double>(figures.upperHz), c.upper, 1e-9 * c.upper);
     // The R1/C1 section stays the faster one.
     EXPECT_LT(solved->r1 * c.c1, solved->r2 * c.c2);
     const DesignParts parts{AnalysedKind::bandPass, solved->r1, solved->r2, 0, c.c1, c.c2};

@@ -12,12 +12,15 @@
 #include <regex>
 #include <sstream>
 
-#include "command/analysis/filter_response.h"
 #include "command/analysis/plot_file.h"
 #include "support/png_reader.h"
 
 namespace tolvanek {
 namespace {
+
+double decibels(double magnitude) {
+  return 20 * std::log10(magnitude);
+}
 
 class ScratchFolder {
  public:

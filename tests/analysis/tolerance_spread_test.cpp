@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/analysis/filter_response.h"
+#include "command/analysis/notch_search.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -127,7 +127,8 @@ double bruteForceDepth(std::span<const double> v) {
   const double centre = 1 / (kTwoPi * std::sqrt(v[0] * v[1] * v[3] * v[4]));
   double least = HUGE_VAL;
   for (int i = -3000; i <= 3000; ++i) {
-    least = std::min(least, std::norm(twinTResponse(t, centre * std::pow(10, i * 5e-5))));
+    least = std::min(least,
+                     static_cast<double>(std::norm(twinTGain(t, centre * std::pow(10, i * 5e-5)))));
   }
   return 10 * std::log10(least);
 }

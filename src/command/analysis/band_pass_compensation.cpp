@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "command/analysis/filter_response.h"
+#include "command/analysis/notch_search.h"
 
 namespace tolvanek {
 

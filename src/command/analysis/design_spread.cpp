@@ -1,6 +1,6 @@
 #include "command/analysis/design_spread.h"
 
-#include "command/analysis/filter_response.h"
+#include "command/analysis/notch_search.h"
 
 namespace tolvanek {
 
@@ -16,7 +16,7 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
       model.partNames = {"R1", "C1"};
       model.figureNames = {"cutoff_hz"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
-        f[0] = rcCutoff(v[0], v[1]);
+        f[0] = static_cast<double>(rcCutoffHz(v[0], v[1]));
       };
       break;
     case AnalysedKind::bandPass:
@@ -24,8 +24,9 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
       model.partNames = {"R1", "C1", "R2", "C2"};
       model.figureNames = {"lower_hz", "upper_hz", "peak_gain_db"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
-        const BandPassFigures b = bandPassFigures({v[0], v[1], v[2], v[3]});
-        f[0] = b.lowerHz, f[1] = b.upperHz, f[2] = b.peakGainDb;
+        const BandPassResponse b = bandPassResponse({v[0], v[1], v[2], v[3]});
+        f[0] = static_cast<double>(b.lowerHz), f[1] = static_cast<double>(b.upperHz);
+        f[2] = static_cast<double>(b.peakGainDb);
       };
       break;
     case AnalysedKind::notch:
@@ -34,8 +35,8 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
       model.partNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
       model.figureNames = {"notch_hz", "depth_db"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
-        const NotchFigures n = twinTNotch({v[0], v[1], v[2], v[3], v[4], v[5]});
-        f[0] = n.notchHz, f[1] = n.depthDb;
+        const NotchResponse n = quickNotchResponse({v[0], v[1], v[2], v[3], v[4], v[5]});
+        f[0] = static_cast<double>(n.notchHz), f[1] = static_cast<double>(n.depthDb);
       };
       break;
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "command/analysis/filter_response.h"
+#include "command/analysis/notch_search.h"
 
 namespace tolvanek {
 namespace {
@@ -19,6 +19,10 @@ constexpr Colour kRequested{200, 30, 30};
 constexpr Colour kAchieved{30, 140, 50};
 
 constexpr double kDegrees = 57.295779513082320876798154814105;
+
+double decibels(double magnitude) {
+  return 20 * std::log10(magnitude);
+}
 
 // One point per pixel column of the panels.
 std::vector<double> columnFrequencies(const PlotAxes& axes) {
@@ -78,17 +82,22 @@ PlotLine straight(double x1, double y1, double x2, double y2, Colour colour, dou
 }  // namespace
 
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
+  Complex h = 0;
   switch (d.kind) {
     case AnalysedKind::lowPass:
-      return lowPassResponse(d.r1, d.c1, hertz);
+      h = 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
+      break;
     case AnalysedKind::highPass:
-      return 1.0 - lowPassResponse(d.r1, d.c1, hertz);
+      h = 1.0L - 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
+      break;
     case AnalysedKind::bandPass:
-      return bandPassResponse({d.r1, d.c1, d.r2, d.c2}, hertz);
+      h = bandPassGain({d.r1, d.c1, d.r2, d.c2}, hertz);
+      break;
     case AnalysedKind::notch:
-      return twinTResponse({d.r1, d.r2, d.r3, d.c1, d.c2, d.c3}, hertz);
+      h = twinTGain({d.r1, d.r2, d.r3, d.c1, d.c2, d.c3}, hertz);
+      break;
   }
-  return 0;
+  return {static_cast<double>(h.real()), static_cast<double>(h.imag())};
 }
 
 PlotAxes::PlotAxes(int firstDecade, int lastDecade, double topDb, double bottomDb,

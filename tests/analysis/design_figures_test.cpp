@@ -1,13 +1,13 @@
-// The responses against ngspice's AC analysis of the same parts, and against the figures
-// measured on the circuits of the panel's designs.
-
-#include "command/analysis/filter_response.h"
+// Each kind's figures from its parts, against ngspice's AC analysis of the same parts, against
+// the figures measured on the circuits of the panel's designs, and the quick notch search
+// against the command's own scan.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
+#include "command/analysis/notch_search.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -28,7 +28,7 @@ struct MeasuredCase {
   std::vector<double> within;
 };
 
-TEST(FilterResponse, GivesTheFiguresOfTheCircuits) {
+TEST(DesignFigures, GivesTheFiguresOfTheCircuits) {
   const MeasuredCase cases[] = {
       {"low pass 1.6 K .1 uf", {AnalysedKind::lowPass, 1600, 0, 0, 1e-7}, {994.72}, {0.005}},
       {"band pass 316 3.16 K",
@@ -53,7 +53,7 @@ TEST(FilterResponse, GivesTheFiguresOfTheCircuits) {
   }
 }
 
-TEST(FilterResponse, AgreesWithTheSpiceAnalysis) {
+TEST(DesignFigures, AgreesWithTheSpiceAnalysis) {
   testing::SpiceOracle spice;
   const DesignParts designs[] = {
       {AnalysedKind::lowPass, 12000, 0, 0, 1e-11},
@@ -78,35 +78,22 @@ TEST(FilterResponse, AgreesWithTheSpiceAnalysis) {
   }
 }
 
-TEST(FilterResponse, MatchesTheNodalSolutionAtEveryFrequency) {
-  // The band pass and the twin T solved node by node at a few frequencies.
-  const BandPassParts b{316, 1e-7, 3160, 1e-6};
-  const TwinTParts t{2700, 2900, 1300, 1.1e-6, 0.9e-6, 2e-6};
-  for (double f : {1.0, 59.5, 1000.0, 1e5}) {
-    SCOPED_TRACE(f);
-    const std::complex<double> s(0, kTwoPi * f);
-    // Band pass: node a between R1 and the capacitors, the output across R2.
-    const std::complex<double> ya = 1 / b.r1 + s * b.c1 + 1.0 / (1.0 / (s * b.c2) + b.r2);
-    const std::complex<double> va = (1 / b.r1) / ya;
-    const std::complex<double> band = va * b.r2 / (b.r2 + 1.0 / (s * b.c2));
-    EXPECT_LT(std::abs(bandPassResponse(b, f) - band), 1e-12);
-    // Twin T: nodes a (resistors' junction), b (capacitors' junction) and the output, by
-    // Cramer's rule on the three node equations.
-    const std::complex<double> g1 = 1 / t.r1, g2 = 1 / t.r2, g3 = 1 / t.r3;
-    const std::complex<double> y1 = s * t.c1, y2 = s * t.c2, y3 = s * t.c3;
-    const std::complex<double> m[3][3] = {
-        {g1 + g2 + y3, 0, -g2}, {0, y1 + y2 + g3, -y2}, {-g2, -y2, g2 + y2}};
-    const std::complex<double> rhs[3] = {g1, y1, 0};
-    const auto det = [](const std::complex<double> a[3][3]) {
-      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-             a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    std::complex<double> withRhs[3][3];
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) withRhs[i][j] = j == 2 ? rhs[i] : m[i][j];
+TEST(QuickNotch, FindsTheMinimumTheScanFinds) {
+  const TwinTParts designs[] = {
+      {2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
+      {2700, 2900, 1300, 1.1e-6, 0.9e-6, 2e-6},
+      {2565, 2835, 1365, 0.9e-6, 1.1e-6, 1.8e-6},  // a corner at 5 % and 10 %
+      {330, 300, 180, 1e-9, 1e-9, 2.2e-9},
+      {3160, 3160, 1580, 1e-6, 1e-6, 2e-6},  // an exact null: only its place is defined
+  };
+  for (const TwinTParts& parts : designs) {
+    SCOPED_TRACE(::testing::Message() << "R1 " << parts.r1 << " R2 " << parts.r2);
+    const NotchResponse quick = quickNotchResponse(parts), scanned = notchResponse(parts);
+    const double hertz = static_cast<double>(scanned.notchHz);
+    EXPECT_NEAR(static_cast<double>(quick.notchHz), hertz, 1e-9 * hertz);
+    if (scanned.depthDb > -150) {
+      EXPECT_NEAR(static_cast<double>(quick.depthDb), static_cast<double>(scanned.depthDb), 1e-6);
     }
-    EXPECT_LT(std::abs(twinTResponse(t, f) - det(withRhs) / det(m)), 1e-12);
   }
 }
 

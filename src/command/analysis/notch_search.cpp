@@ -1,4 +1,4 @@
-#include "command/analysis/filter_response.h"
+#include "command/analysis/notch_search.h"
 
 #include <array>
 #include <cmath>
@@ -14,13 +14,16 @@ struct TwinTPolynomials {
   double d1, d2, d3;  // and in D
 };
 
-TwinTPolynomials polynomialsOf(const TwinTParts& p) {
+TwinTPolynomials polynomialsOf(const TwinTParts& parts) {
+  const double r1 = static_cast<double>(parts.r1), r2 = static_cast<double>(parts.r2),
+               r3 = static_cast<double>(parts.r3), c1 = static_cast<double>(parts.c1),
+               c2 = static_cast<double>(parts.c2), c3 = static_cast<double>(parts.c3);
   TwinTPolynomials t{};
-  t.n1 = p.r3 * (p.c1 + p.c2);
-  t.n2 = p.c1 * p.c2 * p.r3 * (p.r1 + p.r2);
-  t.n3 = p.c1 * p.c2 * p.c3 * p.r1 * p.r2 * p.r3;
-  t.d1 = p.c1 * p.r3 + p.c2 * (p.r1 + p.r2 + p.r3) + p.c3 * p.r1;
-  t.d2 = t.n2 + p.c3 * p.r1 * (p.c1 * p.r3 + p.c2 * p.r2 + p.c2 * p.r3);
+  t.n1 = r3 * (c1 + c2);
+  t.n2 = c1 * c2 * r3 * (r1 + r2);
+  t.n3 = c1 * c2 * c3 * r1 * r2 * r3;
+  t.d1 = c1 * r3 + c2 * (r1 + r2 + r3) + c3 * r1;
+  t.d2 = t.n2 + c3 * r1 * (c1 * r3 + c2 * r2 + c2 * r3);
   t.d3 = t.n3;
   return t;
 }
@@ -50,38 +53,7 @@ double squaredGain(const TwinTPolynomials& t, double w) {
 
 }  // namespace
 
-double rcCutoff(double resistor, double capacitor) {
-  return 1 / (kTwoPi * resistor * capacitor);
-}
-
-std::complex<double> lowPassResponse(double resistor, double capacitor, double hertz) {
-  return 1.0 / std::complex<double>(1, kTwoPi * hertz * resistor * capacitor);
-}
-
-std::complex<double> bandPassResponse(const BandPassParts& p, double hertz) {
-  const double t1 = p.r1 * p.c1, t2 = p.r2 * p.c2;
-  const std::complex<double> s(0, kTwoPi * hertz);
-  return s * t2 / (1.0 + s * (t1 + t2 + p.r1 * p.c2) + s * s * (t1 * t2));
-}
-
-BandPassFigures bandPassFigures(const BandPassParts& p) {
-  const double t1 = p.r1 * p.c1, t2 = p.r2 * p.c2;
-  const double a = t1 * t2, b = t1 + t2 + p.r1 * p.c2;
-  const double root = std::sqrt(b * b + 4 * a);
-  // The lower edge as 2 / (b + root) rather than (root - b) / 2a: no cancellation.
-  const double lower = 2 / (b + root), upper = (b + root) / (2 * a);
-  return {lower / kTwoPi, upper / kTwoPi, 1 / (kTwoPi * std::sqrt(a)), decibels(t2 / b)};
-}
-
-std::complex<double> twinTResponse(const TwinTParts& parts, double hertz) {
-  const TwinTPolynomials t = polynomialsOf(parts);
-  const std::complex<double> s(0, kTwoPi * hertz);
-  const auto n = 1.0 + s * (t.n1 + s * (t.n2 + s * t.n3));
-  const auto d = 1.0 + s * (t.d1 + s * (t.d2 + s * t.d3));
-  return n / d;
-}
-
-NotchFigures twinTNotch(const TwinTParts& parts) {
+NotchResponse quickNotchResponse(const TwinTParts& parts) {
   const TwinTPolynomials t = polynomialsOf(parts);
   // y = w^2 / x0 is 1 where the numerator's real part vanishes, the null of a balanced network.
   const double x0 = 1 / t.n2;
@@ -116,7 +88,8 @@ NotchFigures twinTNotch(const TwinTParts& parts) {
   }
   const double w = std::sqrt(y * x0);
   const double g = squaredGain(t, w);
-  return {w / kTwoPi, g > 0 ? 10 * std::log10(g) : -std::numeric_limits<double>::infinity()};
+  return {w / kTwoPi, g > 0 ? 10 * std::log10(static_cast<long double>(g))
+                            : -std::numeric_limits<long double>::infinity()};
 }
 
 }  // namespace tolvanek
