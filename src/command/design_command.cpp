@@ -187,6 +187,9 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       if (!options.tolerance.empty()) {
         throw UsageFault{"--batch takes each tolerance from its line, not from --tolerance"};
       }
+      if (options.analysis.given()) {
+        throw UsageFault{"--batch makes its designs without the analysis options"};
+      }
       if (*format != ReportFormat::csv && *format != ReportFormat::json) {
         throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
       }
@@ -211,6 +214,10 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
                                                     options.frequencies.end());
     const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
     BufferedFileSystem buffered(files);
+    if (options.analysis.given()) {
+      return runAnalysedDesign(request, options.analysis, *format, buffered, options.driveC, out,
+                               err);
+    }
     writeReport(makeDesign(request, buffered, options.driveC), *format, out);
     out.flush();
     if (!out) {
@@ -246,6 +253,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       ->add_option("--drive-c", options_.driveC,
                    "Folder that stands for drive C: (resistor tables)")
       ->capture_default_str();
+  addAnalysisOptions(*command_, options_.analysis);
   command_->footer(
       "Examples:\n"
       "  tolvanek design lowpass 1k --tolerance 5\n"
@@ -254,6 +262,8 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design notch 60Hz --tolerance 5 --format spice > notch.cir && ngspice -b "
       "notch.cir\n"
       "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
+      "  tolvanek design notch 60 --tolerance 5 --spread --cap-tolerance 5 --plot notch.svg\n"
+      "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
       "enough, a resistor table that cannot be read), 2 a usage error.");

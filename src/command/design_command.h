@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command/design_analysis.h"
 #include "program/file_system.h"
 
 namespace tolvanek {
@@ -20,6 +21,7 @@ struct DesignOptions {
   std::string format;     // empty: text, csv for a batch
   std::string batch;      // a file, "-" for standard input; empty: one design from the line
   std::filesystem::path driveC;
+  AnalysisArguments analysis;  // the spread, the alternatives, the series, the plot
 };
 
 // Runs the command; returns the exit status: 0 done, 1 a design failed (the check's message,

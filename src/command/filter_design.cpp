@@ -38,19 +38,6 @@ void check(float frequency, std::optional<std::string_view> rejection) {
   if (rejection) throw DesignFailure{plainText(frequency) + " Hz: " + std::string(*rejection)};
 }
 
-FilterShape shapeOf(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::bandPass:
-      return FilterShape::bandPass;
-    case FilterKind::notch:
-      return FilterShape::notch;
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      break;
-  }
-  return FilterShape::lowHighPass;
-}
-
 Part resistor(std::string name, float ohms) {
   return {std::move(name), true, ohms, utf8OfText(resistorPanelText(ohms))};
 }
@@ -61,22 +48,6 @@ Part capacitor(std::string name, float farads) {
 
 long double errorPercent(long double achieved, float requested) {
   return (achieved - requested) / requested * 100;
-}
-
-// The design state as the entry screens leave it for this request; the checks first.
-DesignState enteredState(const DesignRequest& request) {
-  DesignState state;
-  state.tolerance = static_cast<float>(request.tolerance);
-  if (request.kind == FilterKind::bandPass) {
-    state.lowerCutoff = toSingle(request.frequency);
-    check(state.lowerCutoff, lowerCutoffRejection(state.lowerCutoff));
-    state.upperCutoff = toSingle(request.upper);
-    check(state.upperCutoff, upperCutoffRejection(state.lowerCutoff, state.upperCutoff));
-  } else {
-    state.cutoff = toSingle(request.frequency);
-    check(state.cutoff, cutoffRejection(state.cutoff));
-  }
-  return state;
 }
 
 void calculate(FilterKind kind, DesignState& state, FileSystem& files,
@@ -125,6 +96,35 @@ void describe(DesignReport& report, const DesignState& state) {
 
 }  // namespace
 
+// The design state as the entry screens leave it for this request; the checks first.
+DesignState enteredStateOf(const DesignRequest& request) {
+  DesignState state;
+  state.tolerance = static_cast<float>(request.tolerance);
+  if (request.kind == FilterKind::bandPass) {
+    state.lowerCutoff = toSingle(request.frequency);
+    check(state.lowerCutoff, lowerCutoffRejection(state.lowerCutoff));
+    state.upperCutoff = toSingle(request.upper);
+    check(state.upperCutoff, upperCutoffRejection(state.lowerCutoff, state.upperCutoff));
+  } else {
+    state.cutoff = toSingle(request.frequency);
+    check(state.cutoff, cutoffRejection(state.cutoff));
+  }
+  return state;
+}
+
+FilterShape shapeOf(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::bandPass:
+      return FilterShape::bandPass;
+    case FilterKind::notch:
+      return FilterShape::notch;
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      break;
+  }
+  return FilterShape::lowHighPass;
+}
+
 std::optional<FilterKind> filterKindNamed(std::string_view name) {
   for (FilterKind kind :
        {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass, FilterKind::notch}) {
@@ -156,14 +156,19 @@ std::optional<int> toleranceNamed(std::string_view text) {
 
 DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
                         const std::filesystem::path& driveC) {
-  DesignState state = enteredState(request);
+  DesignState state = enteredStateOf(request);
   calculate(request.kind, state, files, driveC);
+  return reportOfState(request, state, utf8OfText(dosPathOf(chooseResistorTable(state.tolerance))));
+}
+
+DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
+                           std::string table) {
   DesignReport report;
   report.request = request;
   report.cutoff = state.cutoff;
   report.lowerCutoff = state.lowerCutoff;
   report.upperCutoff = state.upperCutoff;
-  report.table = utf8OfText(dosPathOf(chooseResistorTable(state.tolerance)));
+  report.table = std::move(table);
   describe(report, state);
   return report;
 }

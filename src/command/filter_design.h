@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "command/response.h"
+#include "design/component_values.h"
+#include "program/design_state.h"
 #include "program/file_system.h"
 
 namespace tolvanek {
@@ -67,6 +69,15 @@ struct DesignFailure {
 // Throws DesignFailure.
 DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
                         const std::filesystem::path& driveC);
+
+// The steps of makeDesign, for a design whose resistors are chosen another way (another
+// series, the loading-corrected band pass): the state as the entry screens leave it for the
+// request (the checks first; throws DesignFailure), the kind's shape in the calculation, and
+// the report of a state whose parts are all chosen, with `table` named as the table used.
+DesignState enteredStateOf(const DesignRequest& request);
+FilterShape shapeOf(FilterKind kind);
+DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
+                           std::string table);
 
 // How a frequency is written in the command's messages and reports: the shortest text that
 // reads back to the same single ("1000", "0.5", "1.5e+08").

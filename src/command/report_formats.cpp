@@ -34,7 +34,8 @@ std::string general(double value, int digits) {
   return std::string(text, result.ptr);
 }
 
-// A value in engineering notation with six significant digits: "994.718 Hz", "8.2 kΩ".
+}  // namespace
+
 std::string engineering(long double value, std::string_view unit) {
   static constexpr std::array<std::string_view, 9> kPrefixes = {"p", "n", "µ", "m", "",
                                                                 "k", "M", "G", "T"};
@@ -69,6 +70,8 @@ std::string padRight(std::string text, std::size_t width) {
   if (columns < width) text.append(width - columns, ' ');
   return text;
 }
+
+namespace {
 
 std::string kindTitle(FilterKind kind) {
   switch (kind) {

@@ -15,6 +15,13 @@ enum class ReportFormat { text, json, csv, spice };
 
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
+// A value in engineering notation with six significant digits: "994.718 Hz", "8.2 kΩ".
+std::string engineering(long double value, std::string_view unit);
+// A percentage with its sign and four significant digits: "+12.71 %".
+std::string signedPercent(long double percent);
+// The text padded with spaces to `width` columns, a multibyte sign (Ω, µ) one column.
+std::string padRight(std::string text, std::size_t width);
+
 // The short aligned summary, engineering units, several lines each ended by a line feed.
 std::string textReport(const DesignReport& report);
 

@@ -52,22 +52,26 @@ const ResponsePlotRequest kNotch{
     "notch 60 Hz, 5 %",
     {AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
     {{60, "requested 60 Hz", true}, {59.5107, "notch 59.51 Hz, -46.65 dB", false}},
-    std::pair{0.05, 0.10}};
+    std::pair{0.05, 0.10},
+    "shaded: every corner"};
 const ResponsePlotRequest kBand{"band pass 50 Hz to 5 kHz, 1 %",
                                 {AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
                                 {{50, "requested 50 Hz", true},
                                  {5000, "requested 5 kHz", true},
                                  {45.01, "lower 45.01 Hz", false},
                                  {5636, "upper 5.636 kHz", false}},
-                                std::nullopt};
+                                std::nullopt,
+                                ""};
 const ResponsePlotRequest kLow{"low pass 1 kHz",
                                {AnalysedKind::lowPass, 1600, 0, 0, 1e-7},
                                {{1000, "requested 1 kHz", true}, {994.7, "cutoff 994.7 Hz", false}},
-                               std::nullopt};
+                               std::nullopt,
+                               ""};
 const ResponsePlotRequest kHigh{"high pass 1 kHz",
                                 {AnalysedKind::highPass, 1600, 0, 0, 1e-7},
                                 {{1000, "requested 1 kHz", true}},
-                                std::pair{0.01, 0.1}};
+                                std::pair{0.01, 0.1},
+                                ""};
 
 // A linear scale through two labelled positions.
 struct Scale {

@@ -194,7 +194,10 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
     steps.push_back(PlotText{left - 6, y + 4, integerText(deg), kInk, TextAnchor::end});
   }
 
-  const std::vector<double> hertz = columnFrequencies(axes);
+  // The curves pass through each marked frequency too, so that a notch shows its full depth.
+  std::vector<double> hertz = columnFrequencies(axes);
+  for (const PlotMark& mark : request.marks) hertz.push_back(mark.hertz);
+  std::sort(hertz.begin(), hertz.end());
   if (request.spread) {
     const auto band = bandOf(request, hertz);
     PlotArea area{{}, kBand, 0.45};
@@ -267,7 +270,11 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
                            "phase (degrees)", kInk, TextAnchor::middle, true});
   steps.push_back(PlotText{(left + right) / 2, PlotAxes::kPhaseBottom + 44, "frequency (Hz)", kInk,
                            TextAnchor::middle});
-  steps.push_back(PlotText{(left + right) / 2, 30, request.title, kInk, TextAnchor::middle});
+  steps.push_back(PlotText{(left + right) / 2, 24, request.title, kInk, TextAnchor::middle});
+  if (!request.subtitle.empty()) {
+    steps.push_back(
+        PlotText{(left + right) / 2, 44, request.subtitle, {90, 90, 90}, TextAnchor::middle});
+  }
   return scene;
 }
 

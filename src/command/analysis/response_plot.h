@@ -29,6 +29,7 @@ struct ResponsePlotRequest {
   std::vector<PlotMark> marks;  // the axis spans these frequencies and a decade more each way
   // Resistor and capacitor tolerances (fractions) of the shaded band; none without the spread.
   std::optional<std::pair<double, double>> spread;
+  std::string subtitle;  // a second, grey line under the title; may be empty
 };
 
 // Where things go: the two panels' rectangles and the scales that map onto them.

@@ -1,0 +1,740 @@
+// The design command's analysis: the options read and checked, the design made with the parts
+// they ask for, and the spread, the alternatives, the compensation and the plot added to the
+// report in each format.
+
+#include "command/design_analysis.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+#include "command/analysis/band_pass_compensation.h"
+#include "command/analysis/design_spread.h"
+#include "command/analysis/notch_search.h"
+#include "command/analysis/plot_file.h"
+#include "command/analysis/response_plot.h"
+#include "command/analysis/standard_series.h"
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/single_precision.h"
+#include "design/resistor_tables.h"
+
+namespace tolvanek {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+const std::string kPrefix = "tolvanek: design: ";
+constexpr std::uint64_t kMostSamples = 100'000'000;
+
+struct UsageFault {
+  std::string message;
+};
+
+// A plain number to six digits: "45.9783", "4006.0" is "4006".
+std::string plain(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// The options once checked.
+struct Analysis {
+  bool spread = false;
+  std::uint64_t samples = 10000;
+  std::uint64_t seed = 1;
+  double capacitorTolerance = 10;  // percent
+  bool alternatives = false;
+  std::optional<StandardSeries> series;
+  bool compensate = false;
+  std::filesystem::path plot;
+  PlotFormat plotFormat = PlotFormat::svg;
+};
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  return value;
+}
+
+Analysis analysisOf(const AnalysisArguments& a, const DesignRequest& request, ReportFormat format) {
+  Analysis analysis;
+  analysis.spread = a.spread;
+  for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
+                                   {"--seed", &a.seed},
+                                   {"--cap-tolerance", &a.capacitorTolerance}}) {
+    if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+  }
+  if (!a.samples.empty()) {
+    const auto samples = wholeNumber(a.samples);
+    if (!samples || *samples == 0 || *samples > kMostSamples) {
+      throw UsageFault{"--samples " + inQuotes(a.samples) +
+                       " is not a whole number from 1 to 100000000"};
+    }
+    analysis.samples = *samples;
+  }
+  if (!a.seed.empty()) {
+    const auto seed = wholeNumber(a.seed);
+    if (!seed) {
+      throw UsageFault{"--seed " + inQuotes(a.seed) +
+                       " is not a whole number from 0 to 18446744073709551615"};
+    }
+    analysis.seed = *seed;
+  }
+  if (!a.capacitorTolerance.empty()) {
+    double percent = -1;
+    const auto& t = a.capacitorTolerance;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), percent);
+    if (error != std::errc() || end != t.data() + t.size() || !(percent >= 0 && percent < 100)) {
+      throw UsageFault{"--cap-tolerance " + inQuotes(t) + " is not a percentage from 0 to 99"};
+    }
+    analysis.capacitorTolerance = percent;
+  }
+  analysis.alternatives = a.alternatives;
+  if (!a.series.empty()) {
+    analysis.series = seriesNamed(a.series);
+    if (!analysis.series) {
+      throw UsageFault{"unknown series " + inQuotes(a.series) +
+                       ": choose E12, E24, E48, E96 or E192"};
+    }
+  }
+  analysis.compensate = a.compensate;
+  if (a.compensate && request.kind != FilterKind::bandPass) {
+    throw UsageFault{"--compensate is for a bandpass only"};
+  }
+  if (!a.plot.empty()) {
+    const auto plotFormat = plotFormatOf(a.plot);
+    if (!plotFormat)
+      throw UsageFault{"--plot " + inQuotes(a.plot) + ": name a FILE.svg or FILE.png"};
+    analysis.plot = a.plot;
+    analysis.plotFormat = *plotFormat;
+  }
+  if (format == ReportFormat::spice && (analysis.spread || analysis.alternatives)) {
+    throw UsageFault{std::string(analysis.spread ? "--spread" : "--alternatives") +
+                     " writes text, json or csv, not spice"};
+  }
+  if (format == ReportFormat::csv && analysis.alternatives) {
+    throw UsageFault{"--alternatives writes text or json, not csv"};
+  }
+  return analysis;
+}
+
+// ---- The design with the parts asked for ----
+
+std::string asciiOf(const Text& text) {
+  return std::string(text.begin(), text.end());
+}
+
+[[noreturn]] void tableFailure(const ConsoleError& error, const std::filesystem::path& table) {
+  throw DesignFailure{"error " + std::to_string(error.number) + ": " +
+                      std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+}
+
+// Every value of the table file, in order.
+std::vector<double> tableValues(FileSystem& files, const std::filesystem::path& path) {
+  try {
+    TableFile file(files, path, std::source_location::current());
+    std::vector<double> values;
+    for (long record = 1;; ++record) {
+      const std::optional<double> value = readTableRecord(file, record);
+      if (!value) return values;
+      values.push_back(*value);
+    }
+  } catch (const ConsoleError& error) {
+    tableFailure(error, path);
+  }
+}
+
+struct MadeDesign {
+  DesignReport report;
+  std::vector<double> values;  // the standard values the resistors come from
+  std::optional<CompensatedResistors> exact;
+};
+
+float snapped(const std::vector<double>& values, long double target, std::string_view source) {
+  const std::optional<float> value = nearestInSeries(values, toSingle(target));
+  if (!value) {
+    throw DesignFailure{values.empty() || target >= values.back()
+                            ? "No standard resistor is large enough for this design."
+                            : "no value of " + std::string(source) + " is as small as " +
+                                  engineering(target, "Ω")};
+  }
+  return *value;
+}
+
+MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& analysis,
+                              FileSystem& files, const std::filesystem::path& driveC) {
+  MadeDesign made;
+  const bool ownValues = analysis.series || analysis.compensate;
+  std::string source;
+  if (analysis.series) {
+    const auto values = seriesValues(*analysis.series);
+    made.values.assign(values.begin(), values.end());
+    source = std::string(nameOf(*analysis.series));
+  } else if (ownValues || analysis.alternatives) {
+    // The request's checks come before any table is read.
+    const DesignState entered = enteredStateOf(request);
+    const Text& dosPath = dosPathOf(chooseResistorTable(entered.tolerance));
+    made.values = tableValues(files, hostPathOf(driveC, dosPath));
+    source = asciiOf(dosPath);
+  }
+  if (!ownValues) {
+    made.report = makeDesign(request, files, driveC);
+    return made;
+  }
+  DesignState state = enteredStateOf(request);
+  const ShapeCalculation& calculation = calculationOf(shapeOf(request.kind));
+  calculation.placeTargets(state);
+  for (const ResistorPair& pair : calculation.resistors) {
+    state.*pair.result = snapped(made.values, state.*pair.target, source);
+  }
+  if (analysis.compensate) {
+    made.exact = compensateBandPass(state.lowerCutoff, state.upperCutoff, state.capacitor1,
+                                    state.capacitor2);
+    if (!made.exact) {
+      const double ratio = smallestCompensableRatio(state.capacitor1, state.capacitor2);
+      std::ostringstream message;
+      message << "no loading-corrected band pass from " << engineering(state.lowerCutoff, "Hz")
+              << " to " << engineering(state.upperCutoff, "Hz") << " with C1 "
+              << engineering(state.capacitor1, "F") << " and C2 "
+              << engineering(state.capacitor2, "F") << ": the upper cutoff must be at least "
+              << plain(ratio) << " times the lower, not "
+              << plain(state.upperCutoff / static_cast<double>(state.lowerCutoff));
+      std::string text = message.str();
+      throw DesignFailure{text};
+    }
+    state.resistor1 = snapped(made.values, made.exact->r1, source);
+    state.resistor2 = snapped(made.values, made.exact->r2, source);
+  }
+  made.report = reportOfState(request, state, source);
+  return made;
+}
+
+// ---- Figures of parts ----
+
+DesignParts partsOf(const DesignReport& report) {
+  DesignParts d{};
+  const auto value = [&](std::string_view name) -> double {
+    for (const Part& part : report.parts) {
+      if (part.name == name) return part.value;
+    }
+    return 0;
+  };
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+      d.kind = AnalysedKind::lowPass;
+      break;
+    case FilterKind::highPass:
+      d.kind = AnalysedKind::highPass;
+      break;
+    case FilterKind::bandPass:
+      d.kind = AnalysedKind::bandPass;
+      break;
+    case FilterKind::notch:
+      d.kind = AnalysedKind::notch;
+      break;
+  }
+  d.r1 = value("R1"), d.r2 = value("R2"), d.r3 = value("R3");
+  d.c1 = value("C1"), d.c2 = value("C2"), d.c3 = value("C3");
+  return d;
+}
+
+std::vector<double> figuresOf(const DesignParts& d) {
+  const SpreadModel model = spreadModelOf(d, 0, 0);
+  std::vector<double> values, figures(model.figureNames.size());
+  for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
+  model.evaluate(values, figures);
+  return figures;
+}
+
+// What each figure is called in the text report, and the frequency each is measured against.
+std::string_view figureTitle(std::string_view name) {
+  if (name == "cutoff_hz") return "cutoff";
+  if (name == "lower_hz") return "lower -3 dB edge";
+  if (name == "upper_hz") return "upper -3 dB edge";
+  if (name == "peak_gain_db") return "peak gain";
+  if (name == "notch_hz") return "notch";
+  return "depth";
+}
+
+std::optional<double> requestedFor(std::string_view name, const DesignReport& report) {
+  if (name == "cutoff_hz" || name == "notch_hz") return report.cutoff;
+  if (name == "lower_hz") return report.lowerCutoff;
+  if (name == "upper_hz") return report.upperCutoff;
+  return std::nullopt;
+}
+
+bool isDecibels(std::string_view name) {
+  return name.ends_with("_db");
+}
+
+// A depth or gain that may be an exact null.
+std::string decibelText(double db) {
+  if (!(db > -200)) return "an exact null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g dB", db);
+  return text;
+}
+
+std::string figureText(std::string_view name, double value) {
+  return isDecibels(name) ? decibelText(value) : engineering(value, "Hz");
+}
+
+// A number for JSON: an exact null's minus infinity has no JSON form and is written null.
+nlohmann::ordered_json jsonNumber(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+double errorPercent(double achieved, double requested) {
+  return (achieved - requested) / requested * 100;
+}
+
+// ---- The spread ----
+
+struct Spread {
+  SpreadModel model;
+  std::vector<double> nominal;
+  std::vector<FigureRange> worst;
+  std::vector<Percentiles> percentiles;
+};
+
+Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
+  Spread spread;
+  const DesignParts parts = partsOf(report);
+  spread.model =
+      spreadModelOf(parts, report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0);
+  const int count = static_cast<int>(spread.model.figureNames.size());
+  spread.nominal = figuresOf(parts);
+  spread.worst = worstCase(spread.model.parts, count, spread.model.evaluate);
+  spread.percentiles =
+      monteCarlo(spread.model.parts, count, spread.model.evaluate, analysis.samples, analysis.seed);
+  return spread;
+}
+
+// A depth has no deepest corner: parts inside the corners can balance into an exact null.
+bool hasLowestCorner(std::string_view name) {
+  return name != "depth_db";
+}
+
+// ---- The alternatives ----
+
+struct Choice {
+  std::string description;  // "309 Ω", "280 Ω + 36.5 Ω in series"
+  double ohms;
+  std::vector<double> figures;
+};
+
+struct ResistorAlternatives {
+  std::string name;  // "R1" (with R2 for the notch, which uses R1's value for both)
+  double chosen;
+  double target;  // what puts the section's own cutoff exactly on the request
+  std::optional<Choice> otherNeighbour;
+  std::optional<Choice> bestPair;
+};
+
+struct Alternatives {
+  std::vector<ResistorAlternatives> resistors;
+  std::optional<Choice> notchR3FromR1;  // R3 as two R1 in parallel
+};
+
+DesignParts withResistor(DesignParts d, std::string_view name, double ohms) {
+  if (name == "R1") {
+    d.r1 = ohms;
+    if (d.kind == AnalysedKind::notch) d.r2 = ohms;
+  } else if (name == "R2") {
+    d.r2 = ohms;
+  } else {
+    d.r3 = ohms;
+  }
+  return d;
+}
+
+// The pair of values of the list within 10x of the target, in series or in parallel, that
+// comes nearest to it.
+std::optional<std::pair<std::string, double>> bestPairFor(const std::vector<double>& values,
+                                                          double target) {
+  std::vector<double> near;
+  for (double v : values) {
+    if (v >= target / 10 && v <= target * 10) near.push_back(static_cast<float>(v));
+  }
+  std::optional<std::pair<std::string, double>> best;
+  double bestDistance = HUGE_VAL;
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    for (std::size_t j = i; j < near.size(); ++j) {
+      const double a = near[i], b = near[j];
+      const double series = a + b, parallel = a * b / (a + b);
+      if (const double d = std::abs(series - target); d < bestDistance) {
+        bestDistance = d;
+        best = {engineering(b, "Ω") + " + " + engineering(a, "Ω") + " in series", series};
+      }
+      if (const double d = std::abs(parallel - target); d < bestDistance) {
+        bestDistance = d;
+        best = {engineering(a, "Ω") + " || " + engineering(b, "Ω") + " in parallel", parallel};
+      }
+    }
+  }
+  return best;
+}
+
+// Each resistor aims at the value that puts its section's own cutoff exactly on the request,
+// 1 / (2 pi f C) (R3 half of R1's), or at the loading-corrected value when there is one.
+Alternatives alternativesOf(const DesignReport& report, const std::vector<double>& values,
+                            const std::optional<CompensatedResistors>& exact) {
+  Alternatives out;
+  const DesignParts parts = partsOf(report);
+  struct Role {
+    const char* name;
+    double chosen;
+    float capacitor;
+    float frequency;
+    double share;  // of the section's resistance: the notch's R3 is half of R1
+  };
+  std::vector<Role> roles;
+  switch (parts.kind) {
+    case AnalysedKind::lowPass:
+    case AnalysedKind::highPass:
+      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1}};
+      break;
+    case AnalysedKind::bandPass:
+      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.upperCutoff, 1},
+               {"R2", parts.r2, static_cast<float>(parts.c2), report.lowerCutoff, 1}};
+      break;
+    case AnalysedKind::notch:
+      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1},
+               {"R3", parts.r3, static_cast<float>(parts.c1), report.cutoff, 0.5}};
+      break;
+  }
+  for (const Role& role : roles) {
+    ResistorAlternatives r;
+    r.name = role.name;
+    r.chosen = role.chosen;
+    r.target = role.share / (kTwoPi * static_cast<double>(role.capacitor) * role.frequency);
+    // The other side of the value the choice aimed at: the screens' target, or the exact
+    // loading-corrected value.
+    float aimedAt = toSingle(resistorTargetFor(role.capacitor, role.frequency));
+    if (role.share != 1) aimedAt /= 2;
+    if (exact) {
+      r.target = r.name == "R1" ? exact->r1 : exact->r2;
+      aimedAt = static_cast<float>(r.target);
+    }
+    if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(role.chosen))) {
+      r.otherNeighbour = Choice{engineering(*other, "Ω"), *other,
+                                figuresOf(withResistor(parts, role.name, *other))};
+    }
+    if (const auto pair = bestPairFor(values, r.target)) {
+      r.bestPair = Choice{pair->first, pair->second,
+                          figuresOf(withResistor(parts, role.name, pair->second))};
+    }
+    out.resistors.push_back(std::move(r));
+  }
+  if (parts.kind == AnalysedKind::notch) {
+    const double half = parts.r1 / 2;
+    out.notchR3FromR1 = Choice{engineering(parts.r1, "Ω") + " || " + engineering(parts.r1, "Ω"),
+                               half, figuresOf(withResistor(parts, "R3", half))};
+  }
+  return out;
+}
+
+// ---- The plot ----
+
+ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& analysis,
+                                  const Spread* spread) {
+  ResponsePlotRequest plot;
+  const DesignParts parts = partsOf(report);
+  plot.design = parts;
+  static const char* const titles[] = {"Low pass", "High pass", "Band pass", "Notch"};
+  std::string title = titles[static_cast<int>(parts.kind)];
+  const std::string tolerance = std::to_string(report.request.tolerance) + " % resistors";
+  if (parts.kind == AnalysedKind::bandPass) {
+    title += " " + hertzText(report.lowerCutoff) + " to " + hertzText(report.upperCutoff);
+    plot.marks = {{report.lowerCutoff, "requested " + hertzText(report.lowerCutoff), true},
+                  {report.upperCutoff, "requested " + hertzText(report.upperCutoff), true}};
+  } else {
+    title += " " + hertzText(report.cutoff);
+    plot.marks = {{report.cutoff, "requested " + hertzText(report.cutoff), true}};
+  }
+  title += ", " + tolerance + " (" + asciiOf(report.table) + ")";
+  const std::vector<double> figures = figuresOf(parts);
+  const auto percent = [](double value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%+.3g %%", value);
+    return std::string(text);
+  };
+  switch (parts.kind) {
+    case AnalysedKind::lowPass:
+    case AnalysedKind::highPass:
+      plot.marks.push_back({figures[0],
+                            "cutoff " + hertzText(figures[0]) + " (" +
+                                percent(errorPercent(figures[0], report.cutoff)) + ")",
+                            false});
+      break;
+    case AnalysedKind::bandPass:
+      plot.marks.push_back({figures[0],
+                            "lower edge " + hertzText(figures[0]) + " (" +
+                                percent(errorPercent(figures[0], report.lowerCutoff)) + ")",
+                            false});
+      plot.marks.push_back({figures[1],
+                            "upper edge " + hertzText(figures[1]) + " (" +
+                                percent(errorPercent(figures[1], report.upperCutoff)) + ")",
+                            false});
+      break;
+    case AnalysedKind::notch:
+      plot.marks.push_back(
+          {figures[0], "notch " + hertzText(figures[0]) + ", " + decibelText(figures[1]), false});
+      break;
+  }
+  if (spread) {
+    plot.spread = std::pair{report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0};
+    plot.subtitle = "shaded: the magnitude over every corner of " + tolerance + " and " +
+                    plain(analysis.capacitorTolerance) + " % capacitors";
+  }
+  plot.title = title;
+  return plot;
+}
+
+// ---- The formats ----
+
+struct AnalysedReport {
+  MadeDesign made;
+  std::optional<Spread> spread;
+  std::optional<Alternatives> alternatives;
+  const Analysis* analysis;
+};
+
+std::string choiceFigures(const Choice& choice, const SpreadModel& model,
+                          const DesignReport& report) {
+  std::string text;
+  for (std::size_t f = 0; f < choice.figures.size(); ++f) {
+    const std::string_view name = model.figureNames[f];
+    if (name == "peak_gain_db") continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(figureTitle(name)) + " " + figureText(name, choice.figures[f]);
+    if (const auto requested = requestedFor(name, report)) {
+      text += " (" + signedPercent(errorPercent(choice.figures[f], *requested)) + ")";
+    }
+  }
+  return text;
+}
+
+std::string textOf(const AnalysedReport& a) {
+  const DesignReport& report = a.made.report;
+  std::ostringstream out;
+  out << textReport(report);
+  if (a.made.exact) {
+    out << "Loading corrected: exact R1 " << engineering(a.made.exact->r1, "Ω") << " and R2 "
+        << engineering(a.made.exact->r2, "Ω")
+        << " put the loaded edges on the request; the parts above are those snapped\n";
+  }
+  if (a.spread) {
+    const Spread& s = *a.spread;
+    out << "Spread: resistors " << report.request.tolerance << " %, capacitors "
+        << plain(a.analysis->capacitorTolerance) << " %; worst case over "
+        << (1u << s.model.parts.size()) << " corners, " << a.analysis->samples << " samples (seed "
+        << a.analysis->seed << ")\n";
+    out << "  " << padRight("", 18) << padRight("nominal", 14) << padRight("worst low", 14)
+        << padRight("worst high", 14) << padRight("5 %", 14) << padRight("50 %", 14) << "95 %\n";
+    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
+      const std::string_view name = s.model.figureNames[f];
+      out << "  " << padRight(std::string(figureTitle(name)), 18)
+          << padRight(figureText(name, s.nominal[f]), 14)
+          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", 14)
+          << padRight(figureText(name, s.worst[f].highest), 14)
+          << padRight(figureText(name, s.percentiles[f].p5), 14)
+          << padRight(figureText(name, s.percentiles[f].p50), 14)
+          << figureText(name, s.percentiles[f].p95) << "\n";
+    }
+  }
+  if (a.alternatives) {
+    const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
+    out << "Alternatives (" << report.table << ")\n";
+    for (const ResistorAlternatives& r : a.alternatives->resistors) {
+      const std::string name =
+          r.name == "R1" && report.request.kind == FilterKind::notch ? "R1, R2" : r.name;
+      out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
+          << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
+          << ")\n";
+      if (r.otherNeighbour) {
+        out << "    other neighbour " << r.otherNeighbour->description << ": "
+            << choiceFigures(*r.otherNeighbour, model, report) << "\n";
+      }
+      if (r.bestPair) {
+        out << "    best pair " << r.bestPair->description << " = "
+            << engineering(r.bestPair->ohms, "Ω") << " ("
+            << signedPercent(errorPercent(r.bestPair->ohms, r.target))
+            << "): " << choiceFigures(*r.bestPair, model, report) << "\n";
+      }
+    }
+    if (const auto& r3 = a.alternatives->notchR3FromR1) {
+      out << "  R3 as two R1 in parallel, " << r3->description << " = "
+          << engineering(r3->ohms, "Ω") << ": " << choiceFigures(*r3, model, report) << "\n";
+    }
+  }
+  if (!a.analysis->plot.empty()) out << "Plot: " << a.analysis->plot.string() << "\n";
+  return out.str();
+}
+
+nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model,
+                                  const DesignReport& report) {
+  nlohmann::ordered_json j = {{"parts", choice.description}, {"ohms", choice.ohms}};
+  for (std::size_t f = 0; f < choice.figures.size(); ++f) {
+    const std::string name(model.figureNames[f]);
+    j[name] = jsonNumber(choice.figures[f]);
+    if (const auto requested = requestedFor(name, report)) {
+      const std::string stem = name.substr(0, name.size() - 3);  // "lower" of "lower_hz"
+      const std::string key =
+          stem == "cutoff" || stem == "notch" ? "error_percent" : stem + "_error_percent";
+      j[key] = errorPercent(choice.figures[f], *requested);
+    }
+  }
+  return j;
+}
+
+nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
+  const DesignReport& report = a.made.report;
+  nlohmann::ordered_json j = jsonReport(report);
+  if (a.analysis->series) j["series"] = std::string(nameOf(*a.analysis->series));
+  if (a.made.exact) {
+    j["compensation"] = {{"exact_R1_ohms", a.made.exact->r1}, {"exact_R2_ohms", a.made.exact->r2}};
+  }
+  if (a.spread) {
+    const Spread& s = *a.spread;
+    nlohmann::ordered_json spread = {
+        {"resistor_tolerance_percent", report.request.tolerance},
+        {"capacitor_tolerance_percent", a.analysis->capacitorTolerance},
+        {"corners", 1u << s.model.parts.size()},
+        {"samples", a.analysis->samples},
+        {"seed", a.analysis->seed},
+        {"generator", "mt19937_64"}};
+    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
+      const std::string name(s.model.figureNames[f]);
+      nlohmann::ordered_json figure = {{"nominal", jsonNumber(s.nominal[f])}};
+      if (hasLowestCorner(name)) figure["worst_lowest"] = s.worst[f].lowest;
+      figure["worst_highest"] = s.worst[f].highest;
+      figure["p5"] = jsonNumber(s.percentiles[f].p5);
+      figure["p50"] = jsonNumber(s.percentiles[f].p50);
+      figure["p95"] = jsonNumber(s.percentiles[f].p95);
+      spread[name] = figure;
+    }
+    j["spread"] = spread;
+  }
+  if (a.alternatives) {
+    const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
+    nlohmann::ordered_json alternatives = nlohmann::ordered_json::object();
+    for (const ResistorAlternatives& r : a.alternatives->resistors) {
+      nlohmann::ordered_json entry = {{"ohms", r.chosen}, {"exact_ohms", r.target}};
+      if (r.otherNeighbour) entry["other_neighbour"] = choiceJson(*r.otherNeighbour, model, report);
+      if (r.bestPair) {
+        entry["best_pair"] = choiceJson(*r.bestPair, model, report);
+        entry["best_pair"]["ohms_error_percent"] = errorPercent(r.bestPair->ohms, r.target);
+      }
+      alternatives[r.name] = entry;
+    }
+    if (const auto& r3 = a.alternatives->notchR3FromR1) {
+      alternatives["R3_as_two_R1_in_parallel"] = choiceJson(*r3, model, report);
+    }
+    j["alternatives"] = alternatives;
+  }
+  if (!a.analysis->plot.empty()) j["plot"] = a.analysis->plot.string();
+  return j;
+}
+
+// The CSV row of the design with the analysis's columns after it.
+std::string csvOf(const AnalysedReport& a) {
+  std::string header = csvHeader(), row = csvRow(a.made.report);
+  if (a.made.exact) {
+    header += ",exact_R1_ohms,exact_R2_ohms";
+    row += "," + shortestText(a.made.exact->r1) + "," + shortestText(a.made.exact->r2);
+  }
+  if (a.spread) {
+    const Spread& s = *a.spread;
+    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
+      const std::string name(s.model.figureNames[f]);
+      const auto cell = [](double v) { return std::isfinite(v) ? shortestText(v) : std::string(); };
+      header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
+                "_p50," + name + "_p95";
+      row += "," + (hasLowestCorner(name) ? cell(s.worst[f].lowest) : std::string()) + "," +
+             cell(s.worst[f].highest) + "," + cell(s.percentiles[f].p5) + "," +
+             cell(s.percentiles[f].p50) + "," + cell(s.percentiles[f].p95);
+    }
+  }
+  return header + "\n" + row + "\n";
+}
+
+}  // namespace
+
+void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
+  command.add_flag("--spread", a.spread,
+                   "Tolerance spread: the worst case over every corner of the parts and a Monte "
+                   "Carlo draw of them (5, 50 and 95 % points)");
+  command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
+  command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
+  command.add_option("--cap-tolerance", a.capacitorTolerance,
+                     "Capacitor tolerance in percent for the spread (10)");
+  command.add_flag("--alternatives", a.alternatives,
+                   "Other part choices: each resistor's other neighbour, its best series or "
+                   "parallel pair, the notch's R3 as two R1 in parallel");
+  command.add_option("--series", a.series,
+                     "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table");
+  command.add_flag("--compensate", a.compensate,
+                   "Band pass: R1 and R2 chosen so that the loaded edges fall on the request");
+  command.add_option("--plot", a.plot, "Write the magnitude and phase to FILE.svg or FILE.png");
+}
+
+int runAnalysedDesign(const DesignRequest& request, const AnalysisArguments& arguments,
+                      ReportFormat format, FileSystem& files, const std::filesystem::path& driveC,
+                      std::ostream& out, std::ostream& err) {
+  try {
+    const Analysis analysis = analysisOf(arguments, request, format);
+    AnalysedReport a{makeAnalysedDesign(request, analysis, files, driveC), {}, {}, &analysis};
+    if (analysis.spread) a.spread = spreadOf(a.made.report, analysis);
+    if (analysis.alternatives)
+      a.alternatives = alternativesOf(a.made.report, a.made.values, a.made.exact);
+    if (!analysis.plot.empty()) {
+      writePlot(
+          analysis.plot, analysis.plotFormat,
+          responsePlot(plotRequestOf(a.made.report, analysis, a.spread ? &*a.spread : nullptr)));
+    }
+    switch (format) {
+      case ReportFormat::text:
+        out << textOf(a);
+        break;
+      case ReportFormat::json:
+        out << jsonOf(a).dump(2) << "\n";
+        break;
+      case ReportFormat::csv:
+        out << csvOf(a);
+        break;
+      case ReportFormat::spice:
+        out << spiceNetlist(a.made.report);
+        break;
+    }
+    out.flush();
+    if (!out) {
+      err << kPrefix << "the report could not be written\n";
+      return kFailed;
+    }
+    return kDone;
+  } catch (const UsageFault& fault) {
+    err << kPrefix << fault.message << "\n";
+    return kUsage;
+  } catch (const DesignFailure& failure) {
+    err << kPrefix << failure.message << "\n";
+    return kFailed;
+  } catch (const PlotFileError& error) {
+    err << kPrefix << error.what() << "\n";
+    return kFailed;
+  }
+}
+
+}  // namespace tolvanek
