@@ -193,7 +193,10 @@ TEST(ResponsePlot, ShadesTheBandEveryCornerKeepsTo) {
 TEST(ResponsePlot, PngShowsTheSameCurve) {
   ScratchFolder folder;
   const auto path = folder.path() / "band.png";
-  writePlot(path, PlotFormat::png, responsePlot(kBand));
+  // The marks' labels left out: they lie over the curve near the top.
+  ResponsePlotRequest unlabelled = kBand;
+  for (PlotMark& mark : unlabelled.marks) mark.label.clear();
+  writePlot(path, PlotFormat::png, responsePlot(unlabelled));
   int width, height;
   const auto rgb = testing::readPngRgb(path, width, height);
   ASSERT_EQ(width, PlotAxes::kWidth);

@@ -210,7 +210,9 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
     steps.push_back(std::move(area));
   }
 
-  // The marks through both panels, each label on a row of its own at the magnitude's top.
+  // The marks through both panels, each label on a row of its own at the magnitude's top, over
+  // the curves.
+  std::vector<PlotStep> labels;
   for (std::size_t i = 0; i < request.marks.size(); ++i) {
     const PlotMark& mark = request.marks[i];
     const Colour colour = mark.requested ? kRequested : kAchieved;
@@ -218,17 +220,18 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
     for (const auto& panel : panels) {
       steps.push_back(straight(x, panel[0], x, panel[1], colour, 1.5, mark.requested ? 6 : 0));
     }
+    if (mark.label.empty()) continue;
     const double y = PlotAxes::kMagnitudeTop + 16 + 16 * static_cast<double>(i);
     const bool onTheLeft = x > (left + right) / 2;
     // On a white ground, so that the curve and the grid do not run through the text.
     const double width = 8 * static_cast<double>(mark.label.size()) + 4;
     const double from = onTheLeft ? x - 7 - width : x + 3;
-    steps.push_back(
+    labels.push_back(
         PlotArea{{{from, y - 13}, {from + width, y - 13}, {from + width, y + 3}, {from, y + 3}},
                  {255, 255, 255},
                  0.85});
-    steps.push_back(PlotText{onTheLeft ? x - 5 : x + 5, y, mark.label, colour,
-                             onTheLeft ? TextAnchor::end : TextAnchor::start});
+    labels.push_back(PlotText{onTheLeft ? x - 5 : x + 5, y, mark.label, colour,
+                              onTheLeft ? TextAnchor::end : TextAnchor::start});
   }
 
   // The curves: the phase broken where it jumps by more than half its axis.
@@ -251,6 +254,7 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   phaseParts.push_back(phase);
   steps.push_back(std::move(magnitude));
   for (PlotLine& part : phaseParts) steps.push_back(std::move(part));
+  for (PlotStep& label : labels) steps.push_back(std::move(label));
 
   // Frames, axis titles and the title.
   for (const auto& panel : panels) {
