@@ -290,9 +290,10 @@ std::string figureText(std::string_view name, double value) {
   return isDecibels(name) ? decibelText(value) : engineering(value, "Hz");
 }
 
-// A number for JSON: an exact null's minus infinity has no JSON form and is written null.
+// A number for JSON: an exact null (minus infinity, or a depth below -200 dB that is only
+// rounding) has no JSON number and is written null, as the text says "an exact null".
 nlohmann::ordered_json jsonNumber(double value) {
-  if (!std::isfinite(value)) return nullptr;
+  if (!std::isfinite(value) || value < -200) return nullptr;
   return value;
 }
 
@@ -333,6 +334,8 @@ struct Choice {
   std::string description;  // "309 Ω", "280 Ω + 36.5 Ω in series"
   double ohms;
   std::vector<double> figures;
+  std::vector<double> values = {};   // the standard values it is made of
+  std::string_view connection = "";  // "series" or "parallel" for two of them
 };
 
 struct ResistorAlternatives {
@@ -362,13 +365,12 @@ DesignParts withResistor(DesignParts d, std::string_view name, double ohms) {
 
 // The pair of values of the list within 10x of the target, in series or in parallel, that
 // comes nearest to it.
-std::optional<std::pair<std::string, double>> bestPairFor(const std::vector<double>& values,
-                                                          double target) {
+std::optional<Choice> bestPairFor(const std::vector<double>& values, double target) {
   std::vector<double> near;
   for (double v : values) {
     if (v >= target / 10 && v <= target * 10) near.push_back(static_cast<float>(v));
   }
-  std::optional<std::pair<std::string, double>> best;
+  std::optional<Choice> best;
   double bestDistance = HUGE_VAL;
   for (std::size_t i = 0; i < near.size(); ++i) {
     for (std::size_t j = i; j < near.size(); ++j) {
@@ -376,11 +378,19 @@ std::optional<std::pair<std::string, double>> bestPairFor(const std::vector<doub
       const double series = a + b, parallel = a * b / (a + b);
       if (const double d = std::abs(series - target); d < bestDistance) {
         bestDistance = d;
-        best = {engineering(b, "Ω") + " + " + engineering(a, "Ω") + " in series", series};
+        best = Choice{engineering(b, "Ω") + " + " + engineering(a, "Ω") + " in series",
+                      series,
+                      {},
+                      {b, a},
+                      "series"};
       }
       if (const double d = std::abs(parallel - target); d < bestDistance) {
         bestDistance = d;
-        best = {engineering(a, "Ω") + " || " + engineering(b, "Ω") + " in parallel", parallel};
+        best = Choice{engineering(a, "Ω") + " || " + engineering(b, "Ω") + " in parallel",
+                      parallel,
+                      {},
+                      {a, b},
+                      "parallel"};
       }
     }
   }
@@ -429,19 +439,24 @@ Alternatives alternativesOf(const DesignReport& report, const std::vector<double
       aimedAt = static_cast<float>(r.target);
     }
     if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(role.chosen))) {
-      r.otherNeighbour = Choice{engineering(*other, "Ω"), *other,
-                                figuresOf(withResistor(parts, role.name, *other))};
+      r.otherNeighbour = Choice{engineering(*other, "Ω"),
+                                *other,
+                                figuresOf(withResistor(parts, role.name, *other)),
+                                {*other}};
     }
-    if (const auto pair = bestPairFor(values, r.target)) {
-      r.bestPair = Choice{pair->first, pair->second,
-                          figuresOf(withResistor(parts, role.name, pair->second))};
+    if (auto pair = bestPairFor(values, r.target)) {
+      pair->figures = figuresOf(withResistor(parts, role.name, pair->ohms));
+      r.bestPair = std::move(pair);
     }
     out.resistors.push_back(std::move(r));
   }
   if (parts.kind == AnalysedKind::notch) {
     const double half = parts.r1 / 2;
     out.notchR3FromR1 = Choice{engineering(parts.r1, "Ω") + " || " + engineering(parts.r1, "Ω"),
-                               half, figuresOf(withResistor(parts, "R3", half))};
+                               half,
+                               figuresOf(withResistor(parts, "R3", half)),
+                               {parts.r1, parts.r1},
+                               "parallel"};
   }
   return out;
 }
@@ -587,9 +602,12 @@ std::string textOf(const AnalysedReport& a) {
 nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model,
                                   const DesignReport& report) {
   nlohmann::ordered_json j = {{"parts", choice.description}, {"ohms", choice.ohms}};
+  j["values_ohms"] = choice.values;
+  if (!choice.connection.empty()) j["connection"] = choice.connection;
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
     const std::string name(model.figureNames[f]);
-    j[name] = jsonNumber(choice.figures[f]);
+    j[name] = isDecibels(name) ? jsonNumber(choice.figures[f])
+                               : nlohmann::ordered_json(choice.figures[f]);
     if (const auto requested = requestedFor(name, report)) {
       const std::string stem = name.substr(0, name.size() - 3);  // "lower" of "lower_hz"
       const std::string key =

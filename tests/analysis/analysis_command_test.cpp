@@ -1,0 +1,365 @@
+// The analysis options of tolvanek design, run as the command line runs them: what each adds to
+// the report, recomputed here from the parts it names, and the one line and status of each
+// input the command cannot take.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "command/design_command.h"
+#include "command/response.h"
+#include "platform/files/host_file_system.h"
+
+namespace tolvanek {
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// One run of the command: KIND FREQUENCY... with the analysis options, the format and the
+// tolerance as typed (empty for none); `batch` in place of the line's design.
+Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
+               std::string format = "", std::string tolerance = "", std::string batch = "") {
+  DesignOptions options;
+  if (batch.empty()) {
+    options.kind = line.front();
+    options.frequencies.assign(line.begin() + 1, line.end());
+  }
+  options.batch = batch;
+  options.format = format;
+  options.tolerance = tolerance;
+  options.driveC = TOLVANEK_BUILD_DRIVE_C;
+  options.analysis = analysis;
+  HostFileSystem files;
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = runDesignCommand(options, files, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvanek-cmd-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  bool empty() const { return std::filesystem::is_empty(path_); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+AnalysisArguments spread() {
+  AnalysisArguments a;
+  a.spread = true;
+  return a;
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<std::string> line;
+  AnalysisArguments analysis;
+  std::string format;
+  int status;
+  const char* message;
+};
+
+TEST(AnalysisOptions, RefuseWhatTheyCannotTakeInOneLine) {
+  ScratchFolder folder;
+  const auto with = [](auto change) {
+    AnalysisArguments a;
+    change(a);
+    return a;
+  };
+  const std::string unwritable = (folder.path() / "no" / "plot.svg").string();
+  const BadCase cases[] = {
+      {"no samples",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.samples = "0"; }),
+       "",
+       2,
+       "--samples \"0\" is not a whole number from 1 to 100000000"},
+      {"too many samples",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.samples = "100000001"; }),
+       "",
+       2,
+       "--samples"},
+      {"samples in words",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.samples = "1e4"; }),
+       "",
+       2,
+       "--samples"},
+      {"seed in words",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.seed = "x"; }),
+       "",
+       2,
+       "--seed \"x\" is not a whole number"},
+      {"negative seed",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.seed = "-1"; }),
+       "",
+       2,
+       "--seed"},
+      {"samples alone",
+       {"notch", "60"},
+       with([](auto& a) { a.samples = "5"; }),
+       "",
+       2,
+       "--samples goes with --spread"},
+      {"capacitor tolerance",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.capacitorTolerance = "ten"; }),
+       "",
+       2,
+       "--cap-tolerance \"ten\" is not a percentage"},
+      {"unknown series",
+       {"lowpass", "1k"},
+       with([](auto& a) { a.series = "E6"; }),
+       "",
+       2,
+       "unknown series \"E6\": choose E12, E24, E48, E96 or E192"},
+      {"compensated notch",
+       {"notch", "60"},
+       with([](auto& a) { a.compensate = true; }),
+       "",
+       2,
+       "--compensate is for a bandpass only"},
+      {"plot of another kind",
+       {"notch", "60"},
+       with([](auto& a) { a.plot = "plot.jpg"; }),
+       "",
+       2,
+       "--plot \"plot.jpg\": name a FILE.svg or FILE.png"},
+      {"spread as spice", {"notch", "60"}, spread(), "spice", 2, "not spice"},
+      {"alternatives as csv",
+       {"notch", "60"},
+       with([](auto& a) { a.alternatives = true; }),
+       "csv",
+       2,
+       "--alternatives writes text or json, not csv"},
+      {"plot that cannot be written",
+       {"notch", "60"},
+       with([&](auto& a) { a.plot = unwritable; }),
+       "",
+       1,
+       "cannot write"},
+      {"refused frequency", {"notch", "0"}, spread(), "", 1, "Cutoff frequency can't be 0."},
+      {"no compensation for these capacitors",
+       {"bandpass", "20", "20k"},
+       with([](auto& a) { a.compensate = true; }),
+       "",
+       1,
+       "the upper cutoff must be at least 4006 times the lower, not 1000"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = design(c.line, c.analysis, c.format);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tolvanek: design: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_TRUE(folder.empty());
+  const Outcome batch = design({"notch"}, spread(), "csv", "", "-");
+  EXPECT_EQ(batch.status, 2);
+  EXPECT_NE(batch.err.find("--batch makes its designs without the analysis options"),
+            std::string::npos);
+}
+
+TEST(Spread, ReportsTheCornersAndTheDrawsOfTheDesign) {
+  AnalysisArguments a = spread();
+  a.samples = "4000";
+  a.seed = "7";
+  const Outcome run = design({"notch", "60"}, a, "json", "5");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json report = json::parse(run.out);
+  const json& s = report["spread"];
+  EXPECT_EQ(s["corners"], 64);
+  EXPECT_EQ(s["samples"], 4000);
+  EXPECT_EQ(s["seed"], 7);
+  EXPECT_EQ(s["capacitor_tolerance_percent"], 10.0);
+  const double notch = report["achieved"]["notch_hz"];
+  EXPECT_NEAR(s["notch_hz"]["nominal"].get<double>(), notch, 1e-9 * notch);
+  for (const char* figure : {"notch_hz", "depth_db"}) {
+    SCOPED_TRACE(figure);
+    const json& f = s[figure];
+    EXPECT_LE(f["p5"].get<double>(), f["p50"].get<double>());
+    EXPECT_LE(f["p50"].get<double>(), f["p95"].get<double>());
+    EXPECT_LE(f["p95"].get<double>(), f["worst_highest"].get<double>());
+  }
+  EXPECT_GE(s["notch_hz"]["p5"].get<double>(), s["notch_hz"]["worst_lowest"].get<double>());
+  EXPECT_FALSE(s["depth_db"].contains("worst_lowest"));  // a null can lie inside the corners
+  // The same seed gives the same figures; another seed other ones.
+  EXPECT_EQ(design({"notch", "60"}, a, "json", "5").out, run.out);
+  a.seed = "8";
+  EXPECT_NE(design({"notch", "60"}, a, "json", "5").out, run.out);
+}
+
+TEST(Spread, AddsItsColumnsToTheCsvRowAndItsTableToTheText) {
+  const Outcome csv = design({"bandpass", "50", "5k"}, spread(), "csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::string header = csv.out.substr(0, csv.out.find('\n'));
+  const std::string row = csv.out.substr(header.size() + 1);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), std::count(row.begin(), row.end(), ','));
+  for (const char* column : {"lower_hz_worst_lowest", "upper_hz_p95", "peak_gain_db_p50"}) {
+    EXPECT_NE(header.find(column), std::string::npos) << column;
+  }
+  const Outcome text = design({"lowpass", "1k"}, spread());
+  EXPECT_NE(text.out.find("worst case over 4 corners, 10000 samples (seed 1)"), std::string::npos)
+      << text.out;
+}
+
+// The cutoff, edges or notch of a design from its parts, by the command's own responses.
+json figuresOf(const json& parts, const std::string& kind) {
+  const auto v = [&](const char* name) { return parts[name].get<long double>(); };
+  if (kind == "bandpass") {
+    const BandPassResponse b = bandPassResponse({v("R1"), v("C1"), v("R2"), v("C2")});
+    return {{"lower_hz", static_cast<double>(b.lowerHz)},
+            {"upper_hz", static_cast<double>(b.upperHz)}};
+  }
+  if (kind == "notch") {
+    const NotchResponse n = notchResponse({v("R1"), v("R2"), v("R3"), v("C1"), v("C2"), v("C3")});
+    return {{"notch_hz", static_cast<double>(n.notchHz)},
+            {"depth_db", static_cast<double>(n.depthDb)}};
+  }
+  return {{"cutoff_hz", static_cast<double>(rcCutoffHz(v("R1"), v("C1")))}};
+}
+
+TEST(Alternatives, GiveFiguresThatTheirPartsGive) {
+  AnalysisArguments a;
+  a.alternatives = true;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> designs = {
+      {{"lowpass", "1178000"}, "10"}, {{"bandpass", "50", "5000"}, "1"}, {{"notch", "60"}, "5"}};
+  for (const auto& [line, tolerance] : designs) {
+    SCOPED_TRACE(line.front());
+    const Outcome run = design(line, a, "json", tolerance);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    const std::string kind = report["kind"];
+    json parts;
+    for (const auto& [name, part] : report["parts"].items()) {
+      parts[name] = part.contains("ohms") ? part["ohms"] : part["farads"];
+    }
+    const json requested = report["requested"];
+    for (const auto& [resistor, entry] : report["alternatives"].items()) {
+      for (const char* choice : {"other_neighbour", "best_pair", ""}) {
+        const json& c = *choice ? entry[choice] : entry;
+        if (!c.contains("values_ohms")) continue;
+        SCOPED_TRACE(resistor + " " + choice);
+        // Its resistance from its values, then the figures from the parts with it.
+        const auto values = c["values_ohms"].get<std::vector<double>>();
+        const double ohms = values.size() == 1 ? values[0]
+                            : c["connection"] == "series"
+                                ? values[0] + values[1]
+                                : values[0] * values[1] / (values[0] + values[1]);
+        EXPECT_NEAR(c["ohms"].get<double>(), ohms, 1e-9 * ohms);
+        json altered = parts;
+        if (resistor == "R3_as_two_R1_in_parallel") {
+          altered["R3"] = ohms;
+        } else {
+          altered[resistor] = ohms;
+          if (kind == "notch" && resistor == "R1") altered["R2"] = ohms;
+        }
+        const json figures = figuresOf(altered, kind);
+        for (const auto& [figure, value] : figures.items()) {
+          if (figure == "depth_db" && value.get<double>() < -200) {
+            EXPECT_TRUE(c[figure].is_null());
+            continue;
+          }
+          const double within = figure == "depth_db" ? 1e-4 : 1e-7 * value.get<double>();
+          EXPECT_NEAR(c[figure].get<double>(), value.get<double>(), within) << figure;
+        }
+        if (kind == "lowpass" || kind == "notch") {
+          const double wanted = requested["cutoff_hz"];
+          const double got = figures[kind == "notch" ? "notch_hz" : "cutoff_hz"];
+          EXPECT_NEAR(c["error_percent"].get<double>(), (got - wanted) / wanted * 100, 1e-6);
+        } else {
+          const double lower = requested["lower_hz"];
+          EXPECT_NEAR(c["lower_error_percent"].get<double>(),
+                      (figures["lower_hz"].get<double>() - lower) / lower * 100, 1e-6);
+        }
+      }
+    }
+    if (kind == "notch") {
+      // R1 = R2 and C3 = 2 C1: two R1 in parallel give an exact null.
+      EXPECT_TRUE(report["alternatives"]["R3_as_two_R1_in_parallel"]["depth_db"].is_null());
+    }
+  }
+}
+
+TEST(Series, SnapsToTheChosenSeries) {
+  // 1000 Hz asks for 1589.9999 ohms: E192 has 1.58 and 1.60, and 1.58 is the nearer by 0.0002.
+  const std::pair<const char*, double> cases[] = {
+      {"E12", 1500}, {"E24", 1600}, {"E48", 1620}, {"E96", 1580}, {"E192", 1580}};
+  for (auto [series, ohms] : cases) {
+    AnalysisArguments a;
+    a.series = series;
+    const Outcome run = design({"lowpass", "1000"}, a, "json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    EXPECT_EQ(report["series"], series);
+    EXPECT_EQ(report["table"], series);
+    EXPECT_EQ(report["parts"]["R1"]["ohms"].get<double>(), ohms) << series;
+  }
+}
+
+TEST(Compensation, PutsTheExactEdgesOnTheRequestAndReportsTheSnappedOnes) {
+  AnalysisArguments a;
+  a.compensate = true;
+  const Outcome run = design({"bandpass", "50", "5000"}, a, "json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json report = json::parse(run.out);
+  const long double r1 = report["compensation"]["exact_R1_ohms"].get<double>();
+  const long double r2 = report["compensation"]["exact_R2_ohms"].get<double>();
+  const BandPassResponse exact = bandPassResponse({r1, 1e-7f, r2, 1e-6f});
+  EXPECT_NEAR(static_cast<double>(exact.lowerHz), 50, 50e-9);
+  EXPECT_NEAR(static_cast<double>(exact.upperHz), 5000, 5000e-9);
+  EXPECT_EQ(report["parts"]["R1"]["ohms"].get<double>(), 365);
+  EXPECT_EQ(report["parts"]["R2"]["ohms"].get<double>(), 2740);
+  // The snapped parts' edges, recomputed: closer to the request than the uncorrected design's.
+  const auto snapped =
+      figuresOf({{"R1", 365}, {"C1", 1e-7f}, {"R2", 2740}, {"C2", 1e-6f}}, "bandpass");
+  EXPECT_NEAR(report["achieved"]["lower_hz"].get<double>(), snapped["lower_hz"].get<double>(),
+              1e-9 * 50);
+  EXPECT_LT(std::abs(report["achieved"]["upper_error_percent"].get<double>()), 1.0);
+}
+
+TEST(Plot, IsWrittenBesideTheReport) {
+  ScratchFolder folder;
+  for (const char* name : {"notch.svg", "notch.png"}) {
+    AnalysisArguments a = spread();
+    a.plot = (folder.path() / name).string();
+    const Outcome run = design({"notch", "60"}, a, "json", "5");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["plot"], a.plot);
+    ASSERT_TRUE(std::filesystem::exists(a.plot));
+    EXPECT_GT(std::filesystem::file_size(a.plot), 1000u);
+  }
+  std::ifstream in(folder.path() / "notch.svg");
+  const std::string svg((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(svg.find("requested 60 Hz"), std::string::npos);
+  EXPECT_NE(svg.find("notch 59.51 Hz, -46.65 dB"), std::string::npos);
+  EXPECT_NE(svg.find("shaded: the magnitude over every corner"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvanek
