@@ -221,11 +221,24 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
       steps.push_back(straight(x, panel[0], x, panel[1], colour, 1.5, mark.requested ? 6 : 0));
     }
     if (mark.label.empty()) continue;
-    const double y = PlotAxes::kMagnitudeTop + 16 + 16 * static_cast<double>(i);
     const bool onTheLeft = x > (left + right) / 2;
-    // On a white ground, so that the curve and the grid do not run through the text.
+    // On a white ground, so that the curve and the grid do not run through the text; in a row
+    // at the panel's top, or at its bottom where the curve would pass behind the top row.
     const double width = 8 * static_cast<double>(mark.label.size()) + 4;
     const double from = onTheLeft ? x - 7 - width : x + 3;
+    const auto curveCrosses = [&](double rowTop, double rowBottom) {
+      for (double column = from; column <= from + width; column += 1) {
+        const double at =
+            axes.magnitudeYOf(decibels(std::abs(responseOf(request.design, axes.hertzAt(column)))));
+        if (at >= rowTop - 2 && at <= rowBottom + 2) return true;
+      }
+      return false;
+    };
+    const double row = 16 * static_cast<double>(i);
+    double y = PlotAxes::kMagnitudeTop + 16 + row;
+    if (curveCrosses(y - 13, y + 3)) {
+      y = PlotAxes::kMagnitudeBottom - 6 - 16 * static_cast<double>(request.marks.size() - 1) + row;
+    }
     labels.push_back(
         PlotArea{{{from, y - 13}, {from + width, y - 13}, {from + width, y + 3}, {from, y + 3}},
                  {255, 255, 255},
