@@ -17,6 +17,7 @@ import argparse
 import asyncio
 import base64
 import dataclasses
+import functools
 import json
 import os
 import pathlib
@@ -57,6 +58,11 @@ CASES = {
     # has (e acute), an invalid selection and its notice.
     "editing_keys": Case(script="\n9\u20ac\u00e9<Esc>7<Ctrl+A><Backspace><Left>x<Home><Del>\n"
                                 "\n2<Ctrl+Left>1<End>x<Backspace>\n1000<Ctrl+Home>\n5\n\n5\n"),
+    # Numbers read through the page's own rounding (its library has no floating-point
+    # from_chars): one too small for a double, more digits than are taken, one below the
+    # smallest normal double (the notch's notice).
+    "number_forms": Case(script="\n1e-999\n\n1\n1.00000000000000000001E3\n5\n\n"
+                                "4\n4.9406564584124654E-321\n\n60\n5\n\n5\n"),
     # The error stop: an overflowing entry, its message and key wait, exit status 255.
     "error_stop": Case(script="\n1e999\nz"),
     # Ctrl+C in an entry under way (insert mode on), then the stop's key.
@@ -119,6 +125,30 @@ def lacks_code(key, modifiers):
 
 # --- the headless pictures ---
 
+HIGH_NIBBLE = bytes(b >> 4 for b in range(256))
+LOW_NIBBLE = bytes(b & 0x0F for b in range(256))
+
+
+def unfilter(kind, line, previous):
+    """Undoes a PNG row filter in place (the dumps' rows are mostly unfiltered)."""
+    for x in range(len(line)):
+        left = line[x - 1] if x else 0
+        up = previous[x]
+        corner = previous[x - 1] if x else 0
+        if kind == 1:
+            line[x] = (line[x] + left) & 0xFF
+        elif kind == 2:
+            line[x] = (line[x] + up) & 0xFF
+        elif kind == 3:
+            line[x] = (line[x] + (left + up) // 2) & 0xFF
+        elif kind == 4:
+            p = left + up - corner
+            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+            best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+            line[x] = (line[x] + best) & 0xFF
+
+
+@functools.lru_cache(maxsize=None)
 def read_png(path):
     """Width, height, palette and colour numbers of the dumps' 4-bit palette PNG."""
     data = path.read_bytes()
@@ -144,25 +174,12 @@ def read_png(path):
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 1] if x else 0
-            up = previous[x]
-            corner = previous[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[x] = (line[x] + best) & 0xFF
+        if kind != 0:
+            unfilter(kind, line, previous)
         previous = line
-        row = bytearray()
-        for byte in line:
-            row += bytes([byte >> 4, byte & 0x0F])
+        row = bytearray(2 * stride)
+        row[0::2] = line.translate(HIGH_NIBBLE)
+        row[1::2] = line.translate(LOW_NIBBLE)
         rows.append(row[:width])
     return width, height, palette, rows
 
@@ -211,7 +228,7 @@ def expected_frame(snapshot, cursor):
     top = TEXT_TOP if snapshot.text_screen else 0
     frame = [bytearray(WIDTH) for _ in range(HEIGHT)]
     for y in range(height):
-        frame[top + y][:] = rows[y]
+        frame[top + y][:] = rows[y]  # rows are cached: copied, never changed
     if cursor:
         column = min(snapshot.column, 80)
         cell_top = top + (snapshot.row - 1) * 16
@@ -223,14 +240,13 @@ def expected_frame(snapshot, cursor):
                     frame[y][x] = int(attribute, 16) & 0x0F
                 else:
                     frame[y][x] ^= 0x0F
-    rgba = bytearray()
-    for line in frame:
-        for colour in line:
-            rgba += bytes(palette[colour]) + b"\xff"
-    return bytes(rgba)
+    rgba_of = [bytes(colour) + b"\xff" for colour in palette]
+    return b"".join(b"".join(map(rgba_of.__getitem__, line)) for line in frame)
 
 
 def differences(actual, expected):
+    if actual == expected:
+        return ""
     if len(actual) != len(expected):
         return f"sizes differ: {len(actual)} and {len(expected)} bytes"
     wrong = [i // 4 for i in range(0, len(actual), 4) if actual[i:i + 4] != expected[i:i + 4]]
@@ -419,9 +435,10 @@ async def compare_keys(browser, args, case, folder):
             prefix = "".join(text for _, _, text in keys[:typed])
             shown, _ = run_headless(args.binary, args.drive_c, prefix, folder / f"keys{typed}")
             canvas = await browser.canvas()
-            problems = [differences(canvas, expected_frame(shown[-1], shape))
-                        for shape in (UNDERLINE, HALF_BLOCK)]
-            check(not all(problems), f"{what}: {problems[0]}")
+            problem = differences(canvas, expected_frame(shown[-1], UNDERLINE))
+            if problem and canvas == expected_frame(shown[-1], HALF_BLOCK):
+                problem = ""
+            check(not problem, f"{what}: {problem}")
             return
         check(compared < len(snapshots), f"{what}: more screens than the headless run dumped")
         snapshot = snapshots[compared]
