@@ -1,7 +1,7 @@
 // How long the whole program takes: one design pass of the headless program with no dump, in a
 // run of 10, 100 or 1000 passes (the time of a pass stays flat), beside a memset of the graphics
-// screen; and the start-up of the real program as a process, to its title screen, beside
-// /bin/true.
+// screen; and the start-up of the real program as a process, to its title screen and through
+// the design command, beside /bin/true.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -79,6 +79,10 @@ void runProcess(benchmark::State& bench, std::vector<std::string> argv) {
 // The headless program to its title screen: the empty key script ends it there.
 BENCHMARK_CAPTURE(runProcess, headless_start_up,
                   {TOLVANEK_BINARY, "--headless", "--keys", "/dev/null"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The design command: one low pass, its parts and what they achieve, no screens.
+BENCHMARK_CAPTURE(runProcess, design_command, {TOLVANEK_BINARY, "design", "lowpass", "1000"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(runProcess, bin_true, {"/bin/true"})

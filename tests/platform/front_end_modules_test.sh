@@ -2,10 +2,11 @@
 # The terminal and window front ends are modules the program loads when it starts them:
 # installed, the program finds them; without them it says so in one line with status 1; and a
 # headless run maps none of their libraries.
-# Usage: front_end_modules_test.sh BUILD_DIR PROGRAM
+# Usage: front_end_modules_test.sh BUILD_DIR PROGRAM [CMAKE]
 set -euo pipefail
-build=${1:?usage: $0 build-dir program}
-program=${2:?usage: $0 build-dir program}
+build=${1:?usage: $0 build-dir program [cmake]}
+program=${2:?usage: $0 build-dir program [cmake]}
+cmake=${3:-cmake}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -28,7 +29,7 @@ expect_line() {
 }
 
 # Installed into a prefix of its own, the program finds its modules and its tables.
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed="$scratch/prefix/bin/tolvanek"
 run "$installed" --window
 expect_line "installed window" "tolvanek: cannot open a window: no display ("
