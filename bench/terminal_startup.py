@@ -28,7 +28,7 @@ def start_up(binary, drive_c, answer_device):
                             answer_device=answer_device)
     asked = terminal.wait_for(DEVICE_QUERY, 10.0)
     took = terminal.wait_for(TITLE, 10.0)
-    terminal.type(b"\x03x")  # Ctrl+C, then the break stop's key
+    terminal.process.terminate()
     terminal.finish(10.0)
     if took is None or asked is None:
         raise SystemExit("the title screen never came")

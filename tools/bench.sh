@@ -3,7 +3,8 @@
 # the flood fill beside a memset of the same pixels, a PNG dump beside a plain write of the
 # picture, the terminal's frame after one key beside a whole conversion and a plain write, a
 # design pass beside a memset of the graphics screen, the headless start-up beside /bin/true,
-# a million Monte Carlo samples of a notch beside a memset of their parts, and the window's
+# a million Monte Carlo samples of a notch beside a memset of their parts, the terminal's
+# start-up (with and without an answer to its device query) beside /bin/true, and the window's
 # processor time and wake-ups while it waits at the title.
 # Usage: tools/bench.sh [seconds for the window's idle measurement, default 10]
 set -euo pipefail
@@ -18,5 +19,7 @@ for bench in graphics_benchmark png_benchmark terminal_frame_benchmark program_b
   echo "== $bench (medians of 5)"
   "build/ci/bench/$bench" "${options[@]}" 2>/dev/null | grep -E '^-|Benchmark|_median'
 done
+echo "== terminal start-up as a process (medians of 11)"
+python3 bench/terminal_startup.py --binary build/ci/tolvanek --runs 11
 echo "== window waiting at the title"
 bash tests/platform/window_idle_cpu.sh build/ci/tolvanek "$seconds"

@@ -24,6 +24,7 @@ class FakeTerminal:
         self.answer_position = answer_position
         self.device_answer = device_answer
         self.sent = b""  # everything the program has written to the terminal
+        self.arrivals = []  # (time read, length of `sent` then) for each read
         self.answered = 0  # how much of `sent` has been looked at for queries
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, env=env, stdin=slave, stdout=slave,
@@ -33,10 +34,11 @@ class FakeTerminal:
     def type(self, data):
         os.write(self.master, data)
 
-    def pump(self, seconds):
-        """Reads what the program sends for up to `seconds`, answering its queries."""
+    def pump(self, seconds, until=None):
+        """Reads what the program sends for up to `seconds` (or until it has sent `until`),
+        answering its queries."""
         deadline = time.monotonic() + seconds
-        while True:
+        while until is None or until not in self.sent:
             left = deadline - time.monotonic()
             if left <= 0:
                 return
@@ -50,6 +52,7 @@ class FakeTerminal:
             if not data:
                 return
             self.sent += data
+            self.arrivals.append((time.monotonic(), len(self.sent)))
             self.answer()
 
     def answer(self):
@@ -68,11 +71,14 @@ class FakeTerminal:
                 self.type(b"\x1b[1;1R")
 
     def wait_for(self, data, seconds):
-        """Pumps until the program has sent `data`; the seconds it took from the start."""
-        deadline = time.monotonic() + seconds
-        while data not in self.sent and time.monotonic() < deadline:
-            self.pump(min(0.05, deadline - time.monotonic()))
-        return time.monotonic() - self.started if data in self.sent else None
+        """Pumps until the program has sent `data`; the seconds from the start to the read that
+        completed it, or None."""
+        self.pump(seconds, until=data)
+        at = self.sent.find(data)
+        if at < 0:
+            return None
+        end = at + len(data)
+        return next(when for when, length in self.arrivals if length >= end) - self.started
 
     def finish(self, seconds):
         """Pumps until the program ends; its exit status and standard error."""
