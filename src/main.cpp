@@ -1,15 +1,13 @@
 // tolvanek: a design aid for first-order passive RC filters on an emulated PC console.
 
-#include <unistd.h>
-
-#include <CLI/CLI.hpp>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/program_driver.h"
 #include "command/design_command.h"
+#include "platform/command_line.h"
 #include "platform/files/host_file_system.h"
 #include "platform/front_end.h"
 #include "platform/key_names.h"
@@ -29,76 +27,41 @@ std::filesystem::path defaultDriveC() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using tolvanek::FrontEndKind;
-  tolvanek::FrontEndOptions options;
-  bool headless = false;
-  bool terminal = false;
-  bool window = false;
-  std::string dump;
-  std::filesystem::path driveC = defaultDriveC();
-
-  CLI::App cli{
-      "tolvanek - design first-order passive RC filters (low pass, high pass, band pass,\n"
-      "twin-T notch) on a full-screen PC-style console.",
-      "tolvanek"};
-  cli.set_version_flag("--version", "tolvanek " TOLVANEK_VERSION);
-  auto* headlessFlag = cli.add_flag("--headless", headless,
-                                    "Run without a screen: keys from --keys, screens to --dump");
-  cli.add_flag("--terminal", terminal, "Run in this terminal (the default when it is one)")
-      ->excludes(headlessFlag);
-  cli.add_flag("--window", window, "Run in a window of its own")->excludes(headlessFlag);
-  cli.add_option("--keys", options.keysFile, "Key script for --headless (- for standard input)")
-      ->needs(headlessFlag);
-  cli.add_option("--dump", dump, "Folder for the snapshots of --headless")->needs(headlessFlag);
-  cli.add_option("--drive-c", driveC, "Folder that stands for drive C: (resistor tables)")
-      ->capture_default_str();
-  cli.add_option("--scale", options.scale, "Window: whole-number scale of the picture")
-      ->check(CLI::Range(1, 16))
-      ->capture_default_str();
-  cli.add_flag("--fullscreen", options.fullscreen, "Window: start full screen");
-  cli.add_flag("--quiet", options.quiet,
-               "Terminal: leave no line of the last design's parts in the shell at the end");
-  tolvanek::DesignCommandLine design(cli, defaultDriveC());
-  try {
-    cli.parse(argc, argv);
-    if (headless && options.keysFile.empty()) {
-      throw CLI::RequiredError("--keys is required with --headless");
-    }
-    if (terminal && window) throw CLI::ExcludesError("--terminal", "--window");
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
-  } catch (const CLI::Error& e) {
-    cli.exit(e);
-    return 2;
-  }
-
-  if (design.chosen()) {
+  // The design command is a subcommand of the same command line; its options are filled in
+  // while the line is read, and it runs on them afterwards.
+  std::unique_ptr<tolvanek::DesignCommandLine> design;
+  const tolvanek::ParsedCommandLine parsed = tolvanek::parseCommandLine(
+      {argv + 1, argv + argc}, defaultDriveC(), [&design](CLI::App& cli) {
+        design = std::make_unique<tolvanek::DesignCommandLine>(cli, defaultDriveC());
+      });
+  if (parsed.subcommand) {
     tolvanek::HostFileSystem files;
-    return design.run(files);
+    return design->run(files);
   }
-
-  if (headless) options.kind = FrontEndKind::headless;
-  if (terminal) options.kind = FrontEndKind::terminal;
-  if (window) options.kind = FrontEndKind::window;
-  if (!dump.empty()) options.dumpDirectory = dump;
+  if (!parsed.run) {
+    std::cout << parsed.output << std::flush;
+    if (!parsed.error.empty()) std::cerr << parsed.error << '\n';
+    return parsed.status;
+  }
+  const tolvanek::CommandLine& line = parsed.commandLine;
 
   std::unique_ptr<tolvanek::Platform> platform;
   try {
-    platform = tolvanek::startFrontEnd(options);
+    platform = tolvanek::startFrontEnd(line.frontEnd);
   } catch (const tolvanek::KeyScriptError& e) {
     std::cerr << "tolvanek: " << e.what() << '\n';
-    return 2;
+    return tolvanek::kUsageStatus;
   } catch (const std::exception& e) {
     std::cerr << "tolvanek: " << e.what() << '\n';
     return 1;
   }
 
   tolvanek::HostFileSystem files;
-  tolvanek::Program program(*platform, files, driveC);
+  tolvanek::Program program(*platform, files, line.driveC);
   const tolvanek::ProgramEnd end = program.run();
   platform->finish(program.console.screen(), end);
   platform.reset();  // restores the terminal or closes the window
+  // Once the screen is back: why the run ended, when that needs saying.
+  if (!end.note.empty()) std::cerr << end.note << '\n';
   return end.status;
 }

@@ -49,7 +49,7 @@ void runUntilEnd(Session& session) {
     while (runPass(session)) {
     }
   } catch (const ConsoleError& error) {
-    session.console.errorStop(error.number, error.where);
+    session.console.errorStop(error.number, error.where, error.subject);
   } catch (const std::bad_alloc&) {
     session.console.errorStop(7, SourceLocation::current());
   }

@@ -24,6 +24,9 @@ std::string_view errorMessageOf(int number);
 
 // The error stop's message line for error `number` raised at `where`.
 std::string errorLineOf(int number, const SourceLocation& where);
+// The error stop's line for standard error: "tolvanek: error 53: File not found", then ": "
+// and the subject when there is one.
+std::string errorNoteOf(int number, const std::string& subject);
 
 class Console {
  public:
@@ -50,7 +53,7 @@ class Console {
   Text readEntry(const Text& prompt);
 
   // --- error stop (error_stop.cpp) --- prints the stop and throws ProgramEnd.
-  [[noreturn]] void errorStop(int number, Where where);
+  [[noreturn]] void errorStop(int number, Where where, const std::string& subject = {});
   // The Ctrl+C / Ctrl+Break stop of a line entry: "*Break*" has been printed.
   [[noreturn]] void breakStop();
 

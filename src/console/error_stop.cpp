@@ -69,6 +69,13 @@ std::string errorLineOf(int number, const SourceLocation& where) {
          addressOf(where);
 }
 
+std::string errorNoteOf(int number, const std::string& subject) {
+  std::string note =
+      "tolvanek: error " + std::to_string(number) + ": " + std::string(messageOf(number));
+  if (!subject.empty()) note += ": " + subject;
+  return note;
+}
+
 void Console::waitForAnyKey() {
   putText("Hit any key to return to system");
   platform_.pauseAndDiscardTypeahead();
@@ -77,7 +84,7 @@ void Console::waitForAnyKey() {
   endLine();
 }
 
-void Console::errorStop(int number, Where where) {
+void Console::errorStop(int number, Where where, const std::string& subject) {
   screen_.cursorShape = CursorShape::hidden;
   const std::string line = errorLineOf(number, where);
   endLine();
@@ -87,7 +94,7 @@ void Console::errorStop(int number, Where where) {
     endLine();
     waitForAnyKey();
   }
-  throw ProgramEnd{255, line, {}};
+  throw ProgramEnd{255, line, errorNoteOf(number, subject)};
 }
 
 void Console::breakStop() {

@@ -161,10 +161,17 @@ bool findStandardResistors(FileSystem& files, const std::filesystem::path& drive
 
 void lookupStandardResistors(Session& session, ResistorTable table,
                              std::span<const ResistorPair> pairs) {
-  // The table is closed again before the notice is shown.
-  if (!findStandardResistors(session.files, session.driveC, table, session.state, pairs)) {
-    showNoStandardResistorNotice(session);
+  const Text& dosPath = dosPathOf(table);
+  bool found = false;
+  try {
+    found = findStandardResistors(session.files, session.driveC, table, session.state, pairs);
+  } catch (ConsoleError& error) {
+    // Standard error then tells which file failed, and where it lies on this machine.
+    error.subject = dosPath + " (" + hostPathOf(session.driveC, dosPath).string() + ")";
+    throw;
   }
+  // The table is closed again before the notice is shown.
+  if (!found) showNoStandardResistorNotice(session);
 }
 
 }  // namespace tolvanek

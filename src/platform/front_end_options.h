@@ -13,9 +13,12 @@ struct FrontEndOptions {
   FrontEndKind kind = FrontEndKind::automatic;
   std::string keysFile;  // headless: the key script, "-" for standard input
   std::optional<std::filesystem::path> dumpDirectory;
-  int scale = 2;  // window: whole-number scale of the 640 x 480 picture
+  // Window: whole-number scale of the 640 x 480 picture; without one, the largest (up to 3)
+  // whose window fits the desktop.
+  std::optional<int> scale;
   bool fullscreen = false;
-  bool quiet = false;  // terminal: leave no line about the last design in the shell at the end
+  bool quiet = false;       // terminal: leave no line about the last design in the shell at the end
+  bool visualBell = false;  // window: a flash for the bell, even where a tone can sound
 };
 
 }  // namespace tolvanek

@@ -54,6 +54,21 @@ bool blinks(const ScreenModel& screen) {
                      [](const TextCell& cell) { return blinksOf(cell.attribute); });
 }
 
+WindowScale chooseWindowScale(std::optional<int> asked, int usableWidth, int usableHeight) {
+  const int fits = std::clamp(std::min(usableWidth / kFrameWidth, usableHeight / kFrameHeight), 1,
+                              kLargestScale);
+  WindowScale chosen;
+  chosen.scale = std::min(asked.value_or(kLargestDefaultScale), fits);
+  if (asked && *asked > fits) {
+    chosen.note = "tolvanek: --scale " + std::to_string(*asked) + " makes a " +
+                  std::to_string(kFrameWidth * *asked) + " x " +
+                  std::to_string(kFrameHeight * *asked) + " window, larger than the desktop's " +
+                  std::to_string(usableWidth) + " x " + std::to_string(usableHeight) +
+                  "; using --scale " + std::to_string(fits);
+  }
+  return chosen;
+}
+
 PictureRect placePicture(int width, int height) {
   PictureRect rect;
   rect.scale = std::max(1, std::min(width / kFrameWidth, height / kFrameHeight));

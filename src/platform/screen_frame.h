@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/platform.h"
@@ -46,6 +47,18 @@ struct PictureRect {
   int height = kFrameHeight;
   int scale = 1;
 };
+
+// The window's scale on a desktop whose usable area (without panels and docks) is
+// `usableWidth` x `usableHeight`: the asked one, or without one the largest up to 3, and in
+// either case no larger than fits (though at least 1). `note` says so when the asked scale
+// was reduced, as one line for standard error.
+struct WindowScale {
+  int scale = 1;
+  std::string note;
+};
+inline constexpr int kLargestDefaultScale = 3;
+inline constexpr int kLargestScale = 16;
+WindowScale chooseWindowScale(std::optional<int> asked, int usableWidth, int usableHeight);
 
 // The frame scaled by the largest whole number that fits an output of `width` x `height`
 // pixels (at least 1), centred; the rest of the output is black.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,48 @@ TEST_F(HeadlessTest, MalformedKeyNameIsAUsageErrorBeforeTheProgramStarts) {
   EXPECT_EQ(runKeys("\n<Bogus>\n"), 2);
   EXPECT_FALSE(fs::exists(folder / "dump" / "snapshots.tsv"));
   EXPECT_NE(readFile(folder / "stderr").find("Bogus"), std::string::npos);
+}
+
+// A folder that holds an earlier, longer run's dumps shows this run alone afterwards; what
+// else the folder holds stays.
+TEST_F(HeadlessTest, DumpingAgainRemovesTheEarlierRunsSnapshotsOnly) {
+  ASSERT_EQ(runKeys("\n7\n\n5\n"), 0);
+  ASSERT_TRUE(fs::exists(folder / "dump" / "0005.png"));
+  const std::vector<std::string> kept = {"notes.txt", "123.txt", "0001", "0004-old.txt.bak"};
+  for (const std::string& name : kept) std::ofstream(folder / "dump" / name) << "mine";
+  fs::create_directory(folder / "dump" / "0009.d");
+  std::ofstream(folder / "dump" / "12345.png") << "an earlier run's";
+
+  ASSERT_EQ(runKeys("\n5\n"), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder / "dump")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0001", "0001.attr", "0001.png", "0001.txt",
+                                             "0002.attr", "0002.png", "0002.txt", "0003.attr",
+                                             "0003.png", "0003.txt", "0004-old.txt.bak", "0009.d",
+                                             "123.txt", "notes.txt", "snapshots.tsv"}));
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")).size(), 5u);
+}
+
+// An error stop writes its screen as usual, and one line on standard error naming the error
+// and the table, both when piped and with a key file.
+TEST_F(HeadlessTest, ErrorStopNamesTheTableOnStandardError) {
+  const std::string keys = "\n1\n1000\n5\nq";  // q answers the key wait of the key file's run
+  const std::string wanted =
+      "tolvanek: error 76: Path not found: C:\\TOLVANEK\\5RESARY.DAT "
+      "(/nonexistent/drive/TOLVANEK/5RESARY.DAT)\n";
+  for (const bool piped : {true, false}) {
+    std::ofstream(folder / "keys") << keys;
+    const std::string arguments = piped ? "" : "--headless --keys " + (folder / "keys").string();
+    EXPECT_EQ(run(arguments + " --drive-c /nonexistent/drive", keys), 255);
+    EXPECT_EQ(readFile(folder / "stderr"), wanted) << (piped ? "piped" : "key file");
+    if (piped) {
+      EXPECT_NE(readFile(folder / "stdout").find("Path not found in module TOLVANEK at address "),
+                std::string::npos);
+    }
+  }
 }
 
 TEST_F(HeadlessTest, UnmappableCharactersRingAndAreDropped) {

@@ -99,12 +99,13 @@ CASES = {
         "5<Enter>"]),
     # Ctrl+C at the menu: "*Break*", the key wait, exit status 0.
     "ctrl_c_stops": Case(entries=["<Enter>", "12<Ctrl+C>", "x"]),
-    # A missing table folder: the error stop, its key wait, status 255, and the message line
-    # on standard error once the terminal is back.
+    # A missing table folder: the error stop, its key wait, status 255, and the error with the
+    # table's path on standard error once the terminal is back.
     "error_stop_message_on_stderr": Case(
         entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "q"],
         drive_c="/nonexistent/tolvanek-drive-c", status=255,
-        stderr="Path not found in module TOLVANEK at address "),
+        stderr="tolvanek: error 76: Path not found: C:\\TOLVANEK\\5RESARY.DAT "
+               "(/nonexistent/tolvanek-drive-c/TOLVANEK/5RESARY.DAT)\n"),
     # Too small a pane: the notice says what is needed; enlarged, the title screen comes.
     "too_small_then_resized": Case(entries=["<Enter>", "5<Enter>"], small_first=(70, 20)),
     # Signals from outside, mid-entry: the terminal's modes come back exactly.
@@ -170,7 +171,7 @@ for _rows in (24, 25):
     CASES["fit_error_stop_80x%d" % _rows] = Case(
         entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>", "q"], size=(80, _rows),
         drive_c="/nonexistent/tolvanek-drive-c", status=255,
-        stderr="Path not found in module TOLVANEK at address ")
+        stderr="tolvanek: error 76: Path not found: C:\\TOLVANEK\\5RESARY.DAT ")
 
 TMUX_KEY_NAMES = {
     "Enter": "Enter", "Esc": "Escape", "Tab": "Tab", "Backspace": "BSpace", "Del": "DC",

@@ -289,8 +289,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
 }
 
 // An overflowing menu entry ends in the error stop. Keys typed ahead of it are dropped; a key
-// or closing the window answers its wait, and the stop ends with status 255 and its line on
-// standard error.
+// or closing the window answers its wait, and the stop ends with status 255 and the note that
+// main writes to standard error once the window is closed; the window itself writes nothing.
 TEST_F(WindowTest, ErrorStopWaitsForAKeyOrTheClosedWindow) {
   for (const bool close : {false, true}) {
     int leftOverKeys = -1;
@@ -316,7 +316,8 @@ TEST_F(WindowTest, ErrorStopWaitsForAKeyOrTheClosedWindow) {
     EXPECT_EQ(run.end.status, 255);
     EXPECT_EQ(run.end.errorLine.rfind("Overflow in module TOLVANEK at address ", 0), 0u)
         << run.end.errorLine;
-    EXPECT_EQ(errors, run.end.errorLine + "\n");
+    EXPECT_EQ(run.end.note, "tolvanek: error 6: Overflow");
+    EXPECT_EQ(errors, "");
     ASSERT_EQ(run.captures.size(), 4u) << "title, menu, error stop, final screen";
     EXPECT_EQ(run.captures[2].reason, WaitReason::errorKey);
     EXPECT_EQ(leftOverKeys, 0) << (close ? "closed" : "key");

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "console/code_page_437.h"
+#include "platform/headless/dump_folder.h"
 #include "platform/png_writer.h"
 #include "platform/screen_image.h"
 
@@ -40,6 +41,7 @@ std::string attributeDump(const ScreenModel& screen) {
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
   if (options_.dumpDirectory) {
     std::filesystem::create_directories(*options_.dumpDirectory);
+    removeEarlierDumps(*options_.dumpDirectory);
     table_.open(*options_.dumpDirectory / "snapshots.tsv", std::ios::trunc);
     if (!table_) throw std::runtime_error("cannot write " + options_.dumpDirectory->string());
     table_ << "snapshot\tscreen\trow\tcol\tbells\n" << std::flush;
@@ -98,7 +100,6 @@ void HeadlessPlatform::snapshot(const ScreenModel& screen) {
 void HeadlessPlatform::finish(const ScreenModel& screen, const ProgramEnd& end) {
   snapshot(screen);
   if (table_.is_open()) table_ << "exit\t" << end.status << '\n' << std::flush;
-  if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
 }
 
 }  // namespace tolvanek

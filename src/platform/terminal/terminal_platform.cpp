@@ -91,11 +91,9 @@ class TerminalPlatform final : public Platform {
     flushinp();
   }
 
+  // The terminal is back before main writes the end's note, so that it stays readable.
   void finish(const ScreenModel&, const ProgramEnd& end) override {
     lifetime_.restore();
-    // Written once the terminal is back, so that it stays readable in the shell.
-    if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
     // The parts stay on the ordinary screen, to be copied from there.
     if (end.status == 0 && !end.design.empty() && !quiet_) {
       std::printf("tolvanek: %s\n", end.design.c_str());

@@ -1,6 +1,10 @@
 #include "platform/window/window_bell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace tolvanek {
 namespace {
@@ -8,6 +12,22 @@ namespace {
 // Tones beyond this much queued sound are dropped, so that a held key cannot pile them up.
 constexpr std::uint64_t kLongestQueue = 1000;  // milliseconds
 constexpr std::uint32_t kDrainMargin = 100;    // milliseconds
+
+// Runs `open` with standard error on /dev/null: the audio library writes its complaints
+// about a missing sound card straight there, eight lines a try, which tell a user of this
+// program nothing to act on.
+template <class Open>
+auto withoutAudioLibraryMessages(Open open) {
+  std::fflush(stderr);
+  const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const bool quiet = saved >= 0 && nowhere >= 0 && ::dup2(nowhere, STDERR_FILENO) >= 0;
+  const auto result = open();
+  if (quiet) ::dup2(saved, STDERR_FILENO);
+  if (nowhere >= 0) ::close(nowhere);
+  if (saved >= 0) ::close(saved);
+  return result;
+}
 
 }  // namespace
 
@@ -27,27 +47,31 @@ Bell::~Bell() {
   if (audio_ == Audio::started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void Bell::ring() {
+bool Bell::ring() {
   // Sound starts at the first ring: a program that never rings keeps no audio threads.
   if (audio_ == Audio::notTried) {
-    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::started : Audio::missing;
+    const int started =
+        withoutAudioLibraryMessages([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); });
+    audio_ = started == 0 ? Audio::started : Audio::missing;
   }
-  if (audio_ != Audio::started) return;
+  if (audio_ != Audio::started) return false;
   const std::uint64_t now = SDL_GetTicks64();
-  if (playsUntil_ > now + kLongestQueue) return;
+  if (playsUntil_ > now + kLongestQueue) return true;
   if (device_ == 0) {
     SDL_AudioSpec wanted{};
     wanted.freq = kBellSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 1024;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device_ == 0) return;  // no sound device now: this ring is silent
+    device_ = withoutAudioLibraryMessages(
+        [&] { return SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0); });
+    if (device_ == 0) return false;  // no sound device now
     SDL_PauseAudioDevice(device_, 0);
   }
   static const std::vector<std::int16_t> tone = bellTone();
   SDL_QueueAudio(device_, tone.data(), static_cast<Uint32>(tone.size() * sizeof tone[0]));
   playsUntil_ = std::max(playsUntil_, now) + kBellMilliseconds;
+  return true;
 }
 
 std::uint32_t Bell::millisecondsLeft() const {

@@ -16,9 +16,9 @@ inline constexpr std::int16_t kBellLevel = 6000;  // a quarter of full scale, or
 // The samples of one ring.
 std::vector<std::int16_t> bellTone();
 
-// Starts sound at the first ring and opens the sound device only while a tone plays, so that
-// a waiting program keeps no audio thread busy. Without a sound device every ring is silent and
-// the program runs on.
+// Opens the sound device only while a tone plays, so that a waiting program keeps no audio
+// thread busy. Without a sound device every ring is silent and the program runs on; the
+// audio library's complaints about the missing device do not reach the terminal.
 class Bell {
  public:
   Bell() = default;
@@ -26,7 +26,9 @@ class Bell {
   Bell(const Bell&) = delete;
   Bell& operator=(const Bell&) = delete;
 
-  void ring();
+  // Queues a tone; false when none can sound (no sound device), so that the caller can show
+  // the bell instead.
+  bool ring();
   // Milliseconds until the tones rung so far have played, 0 when silent; the caller wakes
   // then and calls closeIfDone().
   std::uint32_t millisecondsLeft() const;

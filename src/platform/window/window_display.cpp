@@ -1,10 +1,13 @@
 #include "platform/window/window_display.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "platform/program_icon.h"
 #include "platform/screen_frame.h"
 
 namespace tolvanek {
@@ -53,7 +56,47 @@ void WindowDisplay::failToOpen(const char* what) {
   throw std::runtime_error(message);
 }
 
-WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
+namespace {
+
+// Where the window opens: centred in the usable area of the first display (without its
+// panels and docks), at a scale that fits there.
+struct Placement {
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int scale = 1;
+};
+
+Placement placeOnDesktop(std::optional<int> asked) {
+  Placement placement;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    placement.scale = asked.value_or(1);
+    return placement;
+  }
+  const WindowScale chosen = chooseWindowScale(asked, usable.w, usable.h);
+  if (!chosen.note.empty()) std::fprintf(stderr, "%s\n", chosen.note.c_str());
+  placement.scale = chosen.scale;
+  placement.x = usable.x + std::max(0, (usable.w - kFrameWidth * chosen.scale) / 2);
+  placement.y = usable.y + std::max(0, (usable.h - kFrameHeight * chosen.scale) / 2);
+  return placement;
+}
+
+// The icon drawn from the glyphs, for the window's title bar and the desktop's task list.
+void setIcon(SDL_Window* window) {
+  const IndexedImage icon = programIcon();
+  std::vector<Uint32> pixels(icon.pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = kTexturePalette[icon.pixels[i] & 0x0F];
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // the desktop's own icon then
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+WindowDisplay::WindowDisplay(std::optional<int> scale, bool fullscreen) {
   // Whole-number scaling only: never blur the pixels.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Drawn by the processor straight into the window's shared memory: the picture changes only
@@ -66,11 +109,14 @@ WindowDisplay::WindowDisplay(int scale, bool fullscreen) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "tolvanek");
   requireDisplay();
+  const Placement placement = placeOnDesktop(scale);
+  scale_ = placement.scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("tolvanek", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kFrameWidth * scale, kFrameHeight * scale, flags);
+  window_ = SDL_CreateWindow("tolvanek", placement.x, placement.y, kFrameWidth * scale_,
+                             kFrameHeight * scale_, flags);
   if (window_ == nullptr) failToOpen("no window");
+  setIcon(window_);
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) failToOpen("no renderer");
@@ -111,6 +157,11 @@ void WindowDisplay::load(Phase phase, const IndexedImage& frame) {
     for (int x = 0; x < kFrameWidth; ++x) line[x] = kTexturePalette[source[x] & 0x0F];
   }
   SDL_UnlockTexture(texture);
+}
+
+void WindowDisplay::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void WindowDisplay::present(Phase phase, WindowCapture* capture) {

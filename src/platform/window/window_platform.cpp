@@ -18,6 +18,21 @@ namespace {
 constexpr std::uint64_t kBlinkHalfPeriod = 250;  // milliseconds
 // The error stop's pause before it drops the keys typed ahead.
 constexpr std::uint64_t kErrorPause = 300;  // milliseconds
+// How long the visual bell shows the screen in inverted colours.
+constexpr std::uint64_t kFlashLength = 100;  // milliseconds
+
+// The keys that switch between the window and full screen: F11, and Alt+Enter.
+bool togglesFullscreen(const SDL_Keysym& keysym) {
+  if (keysym.sym == SDLK_F11) return (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT)) == 0;
+  const bool enter = keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
+  return enter && (keysym.mod & KMOD_ALT) != 0 && (keysym.mod & KMOD_CTRL) == 0;
+}
+
+// The screen in inverted colours, for the visual bell.
+IndexedImage invertedFrame(IndexedImage frame) {
+  for (std::uint8_t& pixel : frame.pixels) pixel = static_cast<std::uint8_t>(pixel ^ 0x0F);
+  return frame;
+}
 
 // True in the phase in which blinking characters and the cursor are shown.
 bool phaseAt(std::uint64_t ticks) {
@@ -66,7 +81,14 @@ class WindowPlatform final : public Platform {
     }
   }
 
-  void ring() override { bell_.ring(); }
+  // A tone where one can sound, and otherwise (or with --visual-bell) a flash of the window.
+  void ring() override {
+    if (!options_.visualBell && bell_.ring()) return;
+    flashUntil_ = SDL_GetTicks64() + kFlashLength;
+    flashReported_ = false;
+    display_.load(WindowDisplay::flash, invertedFrame(shownFrame_));
+    redraw();
+  }
 
   // Window events are still served during the pause; every key typed by its end is dropped.
   void pauseAndDiscardTypeahead() override {
@@ -79,15 +101,13 @@ class WindowPlatform final : public Platform {
     typed_.clear();
   }
 
-  void finish(const ScreenModel& screen, const ProgramEnd& end) override {
+  void finish(const ScreenModel& screen, const ProgramEnd&) override {
     load(screen);
     if (options_.onCapture) {
       capture(std::nullopt);
     } else {
       redraw();
     }
-    if (!end.errorLine.empty()) std::fprintf(stderr, "%s\n", end.errorLine.c_str());
-    if (!end.note.empty()) std::fprintf(stderr, "%s\n", end.note.c_str());
   }
 
  private:
@@ -109,12 +129,20 @@ class WindowPlatform final : public Platform {
     if (const std::uint32_t bell = bell_.millisecondsLeft(); bell > 0) {
       wait = std::min<std::uint64_t>(wait, bell);
     }
+    if (flashUntil_ != 0) {
+      const std::uint64_t now = SDL_GetTicks64();
+      wait = std::min<std::uint64_t>(wait, flashUntil_ > now ? flashUntil_ - now : 0);
+    }
     if (wait == UINT64_MAX) return SDL_WaitEvent(&event) != 0;
     return SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0;
   }
 
   void tick() {
     bell_.closeIfDone();
+    if (flashUntil_ != 0 && SDL_GetTicks64() >= flashUntil_) {
+      flashUntil_ = 0;
+      redraw();
+    }
     if (blinking_ && phaseAt(SDL_GetTicks64()) != drawnPhase_) redraw();
   }
 
@@ -135,6 +163,10 @@ class WindowPlatform final : public Platform {
         redraw();
         return;
       case SDL_KEYDOWN:
+        if (togglesFullscreen(event.key.keysym)) {
+          if (event.key.repeat == 0) display_.toggleFullscreen();
+          return;
+        }
         if (const auto key = keyOfKeyDown(event.key.keysym)) typed_.push_back(*key);
         return;
       case SDL_TEXTINPUT:
@@ -148,12 +180,25 @@ class WindowPlatform final : public Platform {
   // A new screen: its pictures for both blink phases (one when nothing blinks).
   void load(const ScreenModel& screen) {
     blinking_ = blinks(screen);
-    display_.load(WindowDisplay::on, composeFrame(screen, {true, true}));
+    shownFrame_ = composeFrame(screen, {true, true});
+    display_.load(WindowDisplay::on, shownFrame_);
     if (blinking_) display_.load(WindowDisplay::off, composeFrame(screen, {false, false}));
+    if (flashUntil_ != 0) display_.load(WindowDisplay::flash, invertedFrame(shownFrame_));
   }
 
   void redraw() {
     drawnPhase_ = blinking_ ? phaseAt(SDL_GetTicks64()) : true;
+    if (flashUntil_ != 0 && SDL_GetTicks64() < flashUntil_) {
+      if (options_.onFlash && !flashReported_) {
+        flashReported_ = true;
+        WindowCapture picture;
+        display_.present(WindowDisplay::flash, &picture);
+        options_.onFlash(picture);
+      } else {
+        display_.present(WindowDisplay::flash);
+      }
+      return;
+    }
     display_.present(drawnPhase_ ? WindowDisplay::on : WindowDisplay::off);
   }
 
@@ -173,6 +218,9 @@ class WindowPlatform final : public Platform {
   WaitReason reason_ = WaitReason::entryStart;
   bool blinking_ = false;
   bool drawnPhase_ = true;
+  IndexedImage shownFrame_;       // the "on" picture of the shown screen
+  std::uint64_t flashUntil_ = 0;  // SDL ticks; 0 while the bell's flash is not shown
+  bool flashReported_ = false;
   std::deque<ScriptedKey> typed_;  // keys of events already taken from SDL's queue
   bool closed_ = false;
 };
@@ -187,6 +235,7 @@ std::unique_ptr<Platform> startWindowFrontEnd(const FrontEndOptions& options) {
   WindowOptions window;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
+  window.visualBell = options.visualBell;
   return openWindow(std::move(window));
 }
 

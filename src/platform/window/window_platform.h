@@ -14,12 +14,17 @@
 namespace tolvanek {
 
 struct WindowOptions {
-  int scale = 2;  // the window starts at 640 x 480 times this
+  // The window starts at 640 x 480 times this; without it, the largest scale up to 3 that
+  // fits the desktop.
+  std::optional<int> scale;
   bool fullscreen = false;
+  bool visualBell = false;  // flash for the bell even where a tone can sound
   // For tests: called whenever the window has been drawn for a wait that is not the next key
   // of an entry under way (an entry start, the error stop's key wait) and for the final
   // screen, with the window's pixels. Those pictures have blinking characters and cursor on.
   std::function<void(const WindowCapture&)> onCapture;
+  // For tests: called with the window's pixels when the bell's flash is first drawn.
+  std::function<void(const WindowCapture&)> onFlash;
 };
 
 // Opens the window; the returned front end closes it when destroyed.
