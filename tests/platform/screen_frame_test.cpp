@@ -155,5 +155,37 @@ TEST(WindowPlacement, LargestWholeScaleCentred) {
   }
 }
 
+// The window's scale on desktops of the sizes laptops and monitors have, less their panels.
+TEST(WindowScale, LargestThatFitsTheDesktopUpToThree) {
+  struct ScaleCase {
+    std::optional<int> asked;
+    int usableWidth, usableHeight;
+    int scale;
+    bool reduced;
+  };
+  const ScaleCase cases[] = {
+      {std::nullopt, 1366, 740, 1, false},   // a 768-line laptop
+      {std::nullopt, 1440, 870, 1, false},   // 900 lines: 960 rows would not fit
+      {std::nullopt, 1920, 1050, 2, false},  // 1080 lines
+      {std::nullopt, 1920, 1440, 3, false},  // exactly 3
+      {std::nullopt, 3840, 2130, 3, false},  // never more than 3 unasked
+      {std::nullopt, 600, 400, 1, false},    // smaller than the frame: still 1
+      {4, 3840, 2130, 4, false},             // asked for and fitting
+      {3, 1600, 1170, 2, true},              // too large: reduced, and said so
+      {2, 1024, 740, 1, true},
+      {1, 600, 400, 1, false},  // 1 is the least there is: no note
+  };
+  for (const ScaleCase& c : cases) {
+    const WindowScale chosen = chooseWindowScale(c.asked, c.usableWidth, c.usableHeight);
+    const std::string what = std::to_string(c.asked.value_or(0)) + " on " +
+                             std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight);
+    EXPECT_EQ(chosen.scale, c.scale) << what;
+    EXPECT_EQ(!chosen.note.empty(), c.reduced) << what;
+  }
+  EXPECT_EQ(chooseWindowScale(3, 1600, 1170).note,
+            "tolvanek: --scale 3 makes a 1920 x 1440 window, larger than the desktop's "
+            "1600 x 1170; using --scale 2");
+}
+
 }  // namespace
 }  // namespace tolvanek

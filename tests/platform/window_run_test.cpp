@@ -122,6 +122,15 @@ void pushKey(const Key& key) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+void pushKeyDown(SDL_Keycode sym, Uint16 mod) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = sym;
+  event.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
 void pushClose(bool windowEvent) {
   SDL_Event event{};
   if (windowEvent) {
@@ -324,6 +333,133 @@ TEST_F(WindowTest, ErrorStopWaitsForAKeyOrTheClosedWindow) {
   }
 }
 
+// F11 and Alt+Enter switch to full screen and back, letterboxing the picture at a whole
+// scale; neither reaches the line editor (an Enter at the menu would bring its notice).
+TEST_F(WindowTest, F11AndAltEnterToggleFullScreen) {
+  struct Toggle {
+    SDL_Keycode sym;
+    Uint16 mod;
+  };
+  for (const Toggle toggle : {Toggle{SDLK_F11, KMOD_NONE}, Toggle{SDLK_RETURN, KMOD_LALT}}) {
+    std::vector<Uint32> flags;
+    const WindowRun run = runInWindow({}, kDriveC, [&](const WindowCapture& capture) {
+      SDL_Window* window = SDL_GetWindowFromID(capture.windowId);
+      flags.push_back(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (flags.size() == 1) {
+        pushKeyDown(toggle.sym, toggle.mod);
+        pushKey(namedKey(KeyType::enter));
+      } else if (flags.size() == 2) {
+        pushKeyDown(toggle.sym, toggle.mod);
+        pushText("5");
+        pushKey(namedKey(KeyType::enter));
+      }
+    });
+    EXPECT_EQ(run.end.status, 0);
+    ASSERT_EQ(run.captures.size(), 3u) << "title, menu, final screen";
+    EXPECT_EQ(flags, (std::vector<Uint32>{0, SDL_WINDOW_FULLSCREEN_DESKTOP, 0}));
+    const WindowCapture& full = run.captures[1];
+    EXPECT_EQ(full.width, VirtualDisplay::kWidth);
+    EXPECT_EQ(full.height, VirtualDisplay::kHeight);
+    EXPECT_EQ(full.picture.scale, 2);
+    EXPECT_EQ(full.picture.x, 320);
+    EXPECT_EQ(full.picture.y, 120);
+  }
+}
+
+// The window's scale on this 1920 x 1200 desktop: 2 unasked, 3 reduced to 2 with one line.
+TEST_F(WindowTest, ScaleFitsTheDesktop) {
+  struct ScaleCase {
+    std::optional<int> asked;
+    int width;
+    const char* note;
+  };
+  const ScaleCase cases[] = {
+      {std::nullopt, 1280, ""},
+      {1, 640, ""},
+      {3, 1280,
+       "tolvanek: --scale 3 makes a 1920 x 1440 window, larger than the desktop's 1920 x 1200; "
+       "using --scale 2\n"},
+  };
+  for (const ScaleCase& c : cases) {
+    WindowOptions options;
+    options.scale = c.asked;
+    ::testing::internal::CaptureStderr();
+    const WindowRun run = runInWindow(options, kDriveC, [&](const WindowCapture& capture) {
+      if (capture.reason) pushClose(true);
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.note);
+    ASSERT_FALSE(run.captures.empty());
+    EXPECT_EQ(run.captures[0].width, c.width) << c.asked.value_or(0);
+  }
+}
+
+// The window's pixels inverted colour for colour, as the flash shows them.
+std::vector<std::uint8_t> invertedColours(const std::vector<std::uint8_t>& rgb) {
+  std::vector<std::uint8_t> inverted(rgb.size());
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    std::size_t colour = 0;
+    while (colour < kPalette.size() &&
+           !(kPalette[colour].red == rgb[i] && kPalette[colour].green == rgb[i + 1] &&
+             kPalette[colour].blue == rgb[i + 2])) {
+      ++colour;
+    }
+    const Rgb& flipped = kPalette[(colour & 0x0F) ^ 0x0F];
+    inverted[i] = flipped.red;
+    inverted[i + 1] = flipped.green;
+    inverted[i + 2] = flipped.blue;
+  }
+  return inverted;
+}
+
+// The bell at the menu (a character without a code): with a tone when a sound device opens,
+// and a flash of the menu in inverted colours when none does or with --visual-bell. Nothing
+// from the audio library reaches standard error, whichever sound system SDL finds here.
+TEST_F(WindowTest, BellFlashesWithoutASoundDeviceOrWhenAskedTo) {
+  struct BellCase {
+    const char* audioDriver;  // null: whatever the machine has
+    bool visualBell;
+    int flashes;  // -1: depends on the machine's sound card
+  };
+  for (const BellCase c : {BellCase{"dummy", false, 0}, BellCase{"dummy", true, 1},
+                           BellCase{"no-such-driver", false, 1}, BellCase{nullptr, false, -1}}) {
+    const std::string what = std::string(c.audioDriver ? c.audioDriver : "the machine's") +
+                             (c.visualBell ? " with --visual-bell" : "");
+    if (c.audioDriver != nullptr) {
+      ::setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+    } else {
+      ::unsetenv("SDL_AUDIODRIVER");
+    }
+    WindowOptions options;
+    options.visualBell = c.visualBell;
+    std::vector<WindowCapture> flashes;
+    options.onFlash = [&](const WindowCapture& capture) { flashes.push_back(capture); };
+    ::testing::internal::CaptureStderr();
+    const WindowRun run = runInWindow(options, kDriveC, [&](const WindowCapture& capture) {
+      if (capture.reason != WaitReason::entryStart) return;
+      if (run.captures.size() == 1) {
+        pushKey(namedKey(KeyType::enter));
+      } else {
+        pushText("\xE2\x82\xAC");  // the euro sign
+        pushText("5");
+        pushKey(namedKey(KeyType::enter));
+      }
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << what;
+    EXPECT_EQ(run.end.status, 0) << what;
+    if (c.flashes >= 0) {
+      EXPECT_EQ(static_cast<int>(flashes.size()), c.flashes) << what;
+    }
+    if (!flashes.empty()) {
+      ASSERT_EQ(run.captures.size(), 3u) << "title, menu, final screen";
+      EXPECT_EQ(testing::differences(flashes[0].rgb, invertedColours(run.captures[1].rgb),
+                                     flashes[0].width),
+                "")
+          << what;
+    }
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 // The raw samples the disk audio driver wrote: the tones between stretches of silence.
 std::vector<std::int16_t> readSamples(const fs::path& file) {
   const std::string bytes = readFile(file);
@@ -383,6 +519,27 @@ TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
   const double seconds = static_cast<double>(sounding) / kBellSampleRate;
   const double hertz = static_cast<double>(signChanges) / 2 / seconds;
   EXPECT_NEAR(hertz, kBellFrequency, 5);
+}
+
+// On a 1024 x 768 desktop the window opens at scale 1, and full screen letterboxes the
+// picture at scale 1 too.
+TEST(WindowOnASmallDesktop, OpensAtScaleOne) {
+  if (!testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display(1024, 768);
+  ASSERT_TRUE(display.running());
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const bool fullscreen : {false, true}) {
+    WindowOptions options;
+    options.fullscreen = fullscreen;
+    const WindowRun run = runInWindow(options, kDriveC, [&](const WindowCapture& capture) {
+      if (capture.reason) pushClose(true);
+    });
+    ASSERT_FALSE(run.captures.empty());
+    const WindowCapture& first = run.captures[0];
+    EXPECT_EQ(first.width, fullscreen ? 1024 : 640);
+    EXPECT_EQ(first.height, fullscreen ? 768 : 480);
+    EXPECT_EQ(first.picture.scale, 1);
+  }
 }
 
 TEST_F(WindowTest, WithoutASoundDeviceTheProgramRunsOnSilently) {

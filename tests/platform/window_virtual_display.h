@@ -33,7 +33,7 @@ class VirtualDisplay {
   static constexpr int kWidth = 1920;
   static constexpr int kHeight = 1200;
 
-  VirtualDisplay() {
+  explicit VirtualDisplay(int width = kWidth, int height = kHeight) {
     if (!onPath("Xvfb")) return;
     int ready[2];
     if (::pipe(ready) != 0) return;
@@ -41,7 +41,7 @@ class VirtualDisplay {
     if (pid_ == 0) {
       ::close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
-      const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
