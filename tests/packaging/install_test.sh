@@ -35,8 +35,8 @@ page=$prefix/share/man/man1/tolvanek.1
 [[ -f $page ]] || fail "no manual page at share/man/man1"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/man.txt") || true
 [[ -z $warnings ]] || fail "man warns: $warnings"
-for option in --headless --terminal --window --keys --dump --drive-c --scale --fullscreen \
-  --visual-bell --help --version; do
+for option in --headless --terminal --quiet --window --keys --dump --drive-c --scale \
+  --fullscreen --visual-bell --help --version; do
   grep -q -- "$option" "$work/man.txt" || fail "the manual page does not mention $option"
 done
 
