@@ -84,6 +84,7 @@ class WindowPlatform final : public Platform {
   // A tone where one can sound, and otherwise (or with --visual-bell) a flash of the window.
   void ring() override {
     if (!options_.visualBell && bell_.ring()) return;
+    if (shownFrame_.pixels.empty()) return;  // nothing shown yet to flash
     flashUntil_ = SDL_GetTicks64() + kFlashLength;
     flashReported_ = false;
     display_.load(WindowDisplay::flash, invertedFrame(shownFrame_));
