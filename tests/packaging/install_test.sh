@@ -74,6 +74,9 @@ complete_words() {
   fail "--headless --s: $(complete_words tolvanek --headless --s)"
 [[ $(complete_words tolvanek --headless --) == *"--dump --help --keys --version "* ]] ||
   fail "--headless --: $(complete_words tolvanek --headless --)"
+[[ $(complete_words tolvanek design n) == "notch " ]] || fail "design n: $(complete_words tolvanek design n)"
+[[ $(complete_words tolvanek design lowpass 1k --format j) == "json " ]] ||
+  fail "design --format j: $(complete_words tolvanek design lowpass 1k --format j)"
 
 # The documents.
 for doc in README.md docs/window.md docs/terminal.md docs/architecture.md; do
