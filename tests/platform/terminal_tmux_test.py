@@ -164,6 +164,8 @@ FIT_DESIGNS = {
                   "5<Enter>"],
     "notch": ["<Enter>", "4<Enter>", "60<Enter>", "5<Enter>", "<Enter>", "8<Enter>", "<Enter>",
               "5<Enter>"],
+    "no_standard_resistor_notice": ["<Enter>", "1<Enter>", "0.0001<Enter>", "5<Enter>",
+                                    "<Enter>", "5<Enter>"],
 }
 for _rows in (24, 25):
     for _name, _entries in FIT_DESIGNS.items():

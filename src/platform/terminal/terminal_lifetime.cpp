@@ -100,13 +100,6 @@ void requireCursorAddressing() {
   }
 }
 
-void requireSize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    throw std::runtime_error("the terminal does not tell its size");
-  }
-}
-
 }  // namespace
 
 void requireUsableTerminal() {
@@ -115,7 +108,8 @@ void requireUsableTerminal() {
   }
   requireUtf8Locale();
   requireCursorAddressing();
-  requireSize();
+  // The size needs no check here: a terminal too small for the screens shows the notice that
+  // says so, and one that tells no size at all (a serial line) is taken at its description's.
 }
 
 TerminalLifetime::TerminalLifetime(const std::string& typedAhead) {

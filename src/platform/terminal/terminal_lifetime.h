@@ -8,8 +8,8 @@ namespace tolvanek {
 
 // Checks, without sending anything to the terminal, that the program can use it: standard
 // input and output are a terminal, the locale is UTF-8 (taken for the character type), the
-// terminal description exists and can place the cursor, and the terminal tells its size.
-// Throws std::runtime_error with the reason when not.
+// terminal description exists and can place the cursor. Throws std::runtime_error with the reason
+// when not.
 void requireUsableTerminal();
 
 // What woke the key wait besides a key.
