@@ -43,6 +43,7 @@ class Case:
     script: str = ""  # key script: characters, "\n" for Enter, <Name> keys, "<<" for "<"
     sizes: tuple = ()  # layout: (width, height, expected whole-number scale)
     start_again: bool = False  # keys: then Enter on the focused Start again button
+    paste: str = ""  # paste: the text pasted after the script's keys
 
 
 def golden(name):
@@ -72,6 +73,8 @@ CASES = {
     "blink": Case(kind="blink", script="\n"),
     # The page at 1280 x 800 and 1920 x 1080: no scrolling, the screen whole and scaled.
     "layout": Case(kind="layout", sizes=((1280, 800, 1), (1920, 1080, 2))),
+    # Text pasted at the menu is typed, its line breaks as Enter: a notch design's results.
+    "paste": Case(kind="paste", script="\n", paste="4\r\n60\r\n5\r\n"),
     # A bell before any key is silent; after a key it sounds.
     "bell": Case(kind="bell", script="\n6\n"),
 }
@@ -455,6 +458,10 @@ async def compare_keys(browser, args, case, folder):
         if status["reason"] == 1:  # the next key of an entry under way
             prefix = "".join(text for _, _, text in keys[:typed])
             shown, _ = run_headless(args.binary, args.drive_c, prefix, folder / f"keys{typed}")
+            if len(shown) > 1 and not shown[-2].text_screen:
+                # An entry on the graphics screen: a run that ends there ends in text mode,
+                # so its last dump is no picture of the wait. (No case types there yet.)
+                return
             canvas = await browser.canvas()
             problem = differences(canvas, expected_frame(shown[-1], UNDERLINE))
             if problem and canvas == expected_frame(shown[-1], HALF_BLOCK):
@@ -606,7 +613,29 @@ async def check_bell(browser, args, case, folder):
     check(state == "function", "no Web Audio in this browser")
 
 
-RUNNERS = {"keys": compare_keys, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+async def check_paste(browser, args, case, folder):
+    """Pastes the text after the keys; the page must then show what the headless run of the
+    same keys, the text's line breaks as Enter, shows at its last wait (the dump before the
+    final one, which is taken as the keys run out)."""
+    typed = case.script + case.paste.replace("\r\n", "\n")
+    snapshots, _ = run_headless(args.binary, args.drive_c, typed, folder)
+    await browser.open(args.page)
+    keys = browser_keys(case.script)
+    for number, (key, modifiers, _) in enumerate(keys, 1):
+        await browser.press(key, modifiers)
+        await browser.idle(keys_taken=number)
+    await browser.evaluate(f"""(() => {{
+        const data = new DataTransfer();
+        data.setData('text/plain', {json.dumps(case.paste)});
+        window.dispatchEvent(new ClipboardEvent('paste', {{clipboardData: data}}));
+      }})()""")
+    status = await browser.idle(keys_taken=len(browser_keys(typed)))
+    check(status["reason"] == 0, f"not at an entry after the paste: {status}")
+    problem = differences(await browser.canvas(), expected_frame(snapshots[-2], UNDERLINE))
+    check(not problem, f"after the paste: {problem}")
+
+
+RUNNERS = {"keys": compare_keys, "paste": check_paste, "blink": check_blink, "layout": check_layout, "bell": check_bell}
 
 
 async def run_case(args, case):
