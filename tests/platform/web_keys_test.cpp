@@ -15,6 +15,7 @@ constexpr BrowserModifiers kCtrl{true, false, false};
 constexpr BrowserModifiers kAlt{false, true, false};
 constexpr BrowserModifiers kAltGr{true, true, false};  // as some systems report AltGr
 constexpr BrowserModifiers kMeta{false, false, true};
+constexpr BrowserModifiers kCtrlShift{true, false, false, true};
 
 struct BrowserKeyCase {
   std::string key;
@@ -24,7 +25,7 @@ struct BrowserKeyCase {
 
 std::string describe(const BrowserKeyCase& c) {
   return c.key + (c.modifiers.ctrl ? " ctrl" : "") + (c.modifiers.alt ? " alt" : "") +
-         (c.modifiers.meta ? " meta" : "");
+         (c.modifiers.meta ? " meta" : "") + (c.modifiers.shift ? " shift" : "");
 }
 
 TEST(WebKeys, BrowserKeysAsTheLineEditorsKeys) {
@@ -55,6 +56,7 @@ TEST(WebKeys, BrowserKeysAsTheLineEditorsKeys) {
       {"ArrowUp", kCtrl, key(namedKey(KeyType::up))},
       {"c", kCtrl, key(controlKey('C'))},
       {"Z", kCtrl, key(controlKey('Z'))},
+      {"A", kCtrlShift, key(controlKey('A'))},
       {"Pause", kCtrl, key(namedKey(KeyType::ctrlBreak))},
       {"Cancel", kCtrl, key(namedKey(KeyType::ctrlBreak))},
       {"ScrollLock", kCtrl, key(namedKey(KeyType::ctrlBreak))},
@@ -75,6 +77,7 @@ TEST(WebKeys, BrowserKeysAsTheLineEditorsKeys) {
       {"ArrowLeft", kAlt, browsers},
       {"f", kAlt, browsers},
       {"c", kMeta, browsers},
+      {"V", kCtrlShift, browsers},  // paste: the page types the text
       {"Dead", kNone, browsers},
       {"Shift", kNone, browsers},
       {"Unidentified", kNone, browsers},

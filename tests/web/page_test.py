@@ -42,6 +42,8 @@ class Case:
     kind: str = "keys"  # keys, blink, layout, bell
     script: str = ""  # key script: characters, "\n" for Enter, <Name> keys, "<<" for "<"
     sizes: tuple = ()  # layout: (width, height, expected whole-number scale)
+    start_again: bool = False  # keys: then Enter on the focused Start again button
+    paste: str = ""  # paste: the text pasted after the script's keys
 
 
 def golden(name):
@@ -64,13 +66,15 @@ CASES = {
     "number_forms": Case(script="\n1e-999\n\n1\n1.00000000000000000001E3\n5\n\n"
                                 "4\n4.9406564584124654E-321\n\n60\n5\n\n5\n"),
     # The error stop: an overflowing entry, its message and key wait, exit status 255.
-    "error_stop": Case(script="\n1e999\nz"),
+    "error_stop": Case(script="\n1e999\nz", start_again=True),
     # Ctrl+C in an entry under way (insert mode on), then the stop's key.
     "break": Case(script="\n123<Home><Ins>9<Ctrl+C>x"),
     # The cursor blinks at the window's rate, both phases equal to the headless picture.
     "blink": Case(kind="blink", script="\n"),
     # The page at 1280 x 800 and 1920 x 1080: no scrolling, the screen whole and scaled.
     "layout": Case(kind="layout", sizes=((1280, 800, 1), (1920, 1080, 2))),
+    # Text pasted at the menu is typed, its line breaks as Enter: a notch design's results.
+    "paste": Case(kind="paste", script="\n", paste="4\r\n60\r\n5\r\n"),
     # A bell before any key is silent; after a key it sounds.
     "bell": Case(kind="bell", script="\n6\n"),
 }
@@ -343,7 +347,12 @@ class Browser:
                             features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         await self.send("Page.navigate", url=page.as_uri())
         status = await self.idle()
-        # The canvas's pixels, copied one to one into a canvas made for reading back.
+        await self.install_reader()
+        return status
+
+    async def install_reader(self):
+        """readScreen() in the page: the canvas's pixels, copied one to one into a canvas made
+        for reading back."""
         await self.evaluate("""window.readScreen = () => {
             const screen = document.getElementById('screen');
             const copy = new OffscreenCanvas(screen.width, screen.height)
@@ -351,7 +360,6 @@ class Browser:
             copy.drawImage(screen, 0, 0);
             return copy.getImageData(0, 0, screen.width, screen.height).data;
           }""")
-        return status
 
     async def idle(self, keys_taken=None):
         """The page's status once the program waits for a key (having taken `keys_taken`
@@ -370,10 +378,26 @@ class Browser:
             look();
           }})"""))
 
+    async def idle_after_load(self):
+        """idle() on the page loaded anew, once the old one has gone."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            try:
+                if await self.evaluate("window.tolvanek.state !== 'ended'"):
+                    status = await self.idle()
+                    await self.install_reader()
+                    return status
+            except RuntimeError:  # the old page's context went while asked
+                pass
+            check(time.monotonic() < deadline, "the page did not load again")
+            await asyncio.sleep(0.05)
+
     async def press(self, key, modifiers):
         event = {"key": key, "modifiers": modifiers}
         if len(key) == 1 and not modifiers & CTRL:
             event["text"] = key
+        elif key == "Enter":
+            event["text"] = "\r"  # as a keyboard's Enter: it presses a focused button
         await self.send("Input.dispatchKeyEvent", type="keyDown", **event)
         await self.send("Input.dispatchKeyEvent", type="keyUp", key=key, modifiers=modifiers)
 
@@ -434,6 +458,10 @@ async def compare_keys(browser, args, case, folder):
         if status["reason"] == 1:  # the next key of an entry under way
             prefix = "".join(text for _, _, text in keys[:typed])
             shown, _ = run_headless(args.binary, args.drive_c, prefix, folder / f"keys{typed}")
+            if len(shown) > 1 and not shown[-2].text_screen:
+                # An entry on the graphics screen: a run that ends there ends in text mode,
+                # so its last dump is no picture of the wait. (No case types there yet.)
+                return
             canvas = await browser.canvas()
             problem = differences(canvas, expected_frame(shown[-1], UNDERLINE))
             if problem and canvas == expected_frame(shown[-1], HALF_BLOCK):
@@ -475,6 +503,13 @@ async def compare_keys(browser, args, case, folder):
     check(ended[1] and ended[2], f"no focused way to start again: {ended}")
     if exit_status == 255:
         check(status["end"]["errorLine"] in ended[0], f"the error line is not shown: {ended[0]}")
+    if case.start_again:
+        await browser.press("Enter", 0)
+        status = await browser.idle_after_load()
+        check((status["waits"], status["keysTaken"]) == (1, 0),
+              f"started again, but not at the title screen: {status}")
+        problem = differences(await browser.canvas(), expected_frame(snapshots[0], UNDERLINE))
+        check(not problem, f"started again: {problem}")
     return status
 
 
@@ -578,7 +613,29 @@ async def check_bell(browser, args, case, folder):
     check(state == "function", "no Web Audio in this browser")
 
 
-RUNNERS = {"keys": compare_keys, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+async def check_paste(browser, args, case, folder):
+    """Pastes the text after the keys; the page must then show what the headless run of the
+    same keys, the text's line breaks as Enter, shows at its last wait (the dump before the
+    final one, which is taken as the keys run out)."""
+    typed = case.script + case.paste.replace("\r\n", "\n")
+    snapshots, _ = run_headless(args.binary, args.drive_c, typed, folder)
+    await browser.open(args.page)
+    keys = browser_keys(case.script)
+    for number, (key, modifiers, _) in enumerate(keys, 1):
+        await browser.press(key, modifiers)
+        await browser.idle(keys_taken=number)
+    await browser.evaluate(f"""(() => {{
+        const data = new DataTransfer();
+        data.setData('text/plain', {json.dumps(case.paste)});
+        window.dispatchEvent(new ClipboardEvent('paste', {{clipboardData: data}}));
+      }})()""")
+    status = await browser.idle(keys_taken=len(browser_keys(typed)))
+    check(status["reason"] == 0, f"not at an entry after the paste: {status}")
+    problem = differences(await browser.canvas(), expected_frame(snapshots[-2], UNDERLINE))
+    check(not problem, f"after the paste: {problem}")
+
+
+RUNNERS = {"keys": compare_keys, "paste": check_paste, "blink": check_blink, "layout": check_layout, "bell": check_bell}
 
 
 async def run_case(args, case):

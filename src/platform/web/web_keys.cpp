@@ -67,6 +67,7 @@ std::optional<ScriptedKey> keyOfBrowserKey(std::string_view key, BrowserModifier
   if (!character || *character < 32 || *character == 127) return std::nullopt;
   if (ctrl) {
     const char32_t c = *character;
+    if (modifiers.shift && (c == 'v' || c == 'V')) return std::nullopt;  // paste
     if (c >= 'a' && c <= 'z') return ScriptedKey(controlKey(static_cast<char>(c - 'a' + 'A')));
     if (c >= 'A' && c <= 'Z') return ScriptedKey(controlKey(static_cast<char>(c)));
     return std::nullopt;  // Ctrl with a digit or sign: the browser's zoom and the like

@@ -85,23 +85,44 @@
   let audio = null;
 
   function modifiersOf(event) {
-    return (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    return (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
+           (event.shiftKey ? 8 : 0);
   }
 
-  window.addEventListener('keydown', (event) => {
-    if (status.state === 'ended' || status.state === 'starting' || event.isComposing) return;
-    unlockAudio();
-    if (!Module.ccall('webKeyPressed', 'number', ['string', 'number'],
-                      [event.key, modifiersOf(event)])) {
-      return;
+  function acceptingKeys() {
+    return status.state === 'running' || status.state === 'waiting';
+  }
+
+  // Hands one key to the program; true when it took the key.
+  function type(key, modifiers) {
+    if (!Module.ccall('webKeyPressed', 'number', ['string', 'number'], [key, modifiers])) {
+      return false;
     }
-    event.preventDefault();
     ++status.keysTaken;
     if (wakeProgram) {
       const wake = wakeProgram;
       wakeProgram = null;
       status.state = 'running';
       wake();
+    }
+    return true;
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (!acceptingKeys() || event.isComposing) return;
+    unlockAudio();
+    if (type(event.key, modifiersOf(event))) event.preventDefault();
+  });
+
+  // Pasted text (Ctrl+Shift+V, or the browser's menu) is typed as its characters, a line
+  // break as Enter, at most one line's worth of keys at a time.
+  const kLongestPaste = 255;
+  window.addEventListener('paste', (event) => {
+    if (!acceptingKeys()) return;
+    event.preventDefault();
+    const text = event.clipboardData.getData('text').replace(/\r\n?/g, '\n');
+    for (const character of Array.from(text).slice(0, kLongestPaste)) {
+      type(character === '\n' ? 'Enter' : character, 0);
     }
   });
 

@@ -118,11 +118,12 @@ std::unique_ptr<Platform> openPage() {
 }  // namespace tolvanek
 
 // Called by the page for every key press: 1 when the program takes the key (the page then
-// keeps it from the browser), 0 when it is the browser's. `modifiers`: 1 Ctrl, 2 Alt, 4 Meta.
+// keeps it from the browser), 0 when it is the browser's. `modifiers`: 1 Ctrl, 2 Alt, 4 Meta,
+// 8 Shift.
 extern "C" EMSCRIPTEN_KEEPALIVE int webKeyPressed(const char* key, int modifiers) {
   using namespace tolvanek;
-  const auto taken =
-      keyOfBrowserKey(key, {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0});
+  const auto taken = keyOfBrowserKey(key, {(modifiers & 1) != 0, (modifiers & 2) != 0,
+                                           (modifiers & 4) != 0, (modifiers & 8) != 0});
   if (!taken) return 0;
   if (openedPage) openedPage->type(*taken);
   return 1;
