@@ -88,7 +88,8 @@ class Console {
   int penY_ = 0;
   long scrollCount_ = 0;
   // The flood fill's work memory, kept from one fill to the next: the runs found so far, and
-  // seeds still to look at, each with the run in the next row it was found beside.
+  // seeds still to look at, each with how far its run was seen open (x to before openTo) and
+  // the run in the next row it was found beside.
   struct FillSpan {
     int y;
     int left;
@@ -97,6 +98,7 @@ class Console {
   struct FillSeed {
     int x;
     int y;
+    int openTo;
     FillSpan from;
   };
   std::vector<FillSeed> fillSeeds_;

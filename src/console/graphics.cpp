@@ -157,14 +157,14 @@ void Console::floodFill(int x, int y, int fillColor, int borderColor) {
   std::vector<FillSpan>& spans = fillSpans_;
   seeds.clear();
   spans.clear();
-  seeds.push_back({x, y, {-1, 0, -1}});
+  seeds.push_back({x, y, x + 1, {-1, 0, -1}});
   // One seed for each run of open pixels in row `py` between `from` and `to`.
   auto seedRuns = [&](int py, int from, int to, const FillSpan& span) {
     const std::uint8_t* const row = rowAt(py);
-    for (int px = firstOpen(row, from, to + 1, border); px <= to;
-         px = firstOpen(row, px, to + 1, border)) {
-      seeds.push_back({px, py, span});
-      px = firstClosed(row, px + 1, to + 1, border);
+    for (int px = firstOpen(row, from, to + 1, border); px <= to;) {
+      const int end = firstClosed(row, px + 1, to + 1, border);
+      seeds.push_back({px, py, end, span});
+      px = firstOpen(row, end, to + 1, border);
     }
   };
   while (!seeds.empty()) {
@@ -172,8 +172,10 @@ void Console::floodFill(int x, int y, int fillColor, int borderColor) {
     seeds.pop_back();
     std::uint8_t* const row = rowAt(seed.y);
     if (!isOpen(row[seed.x], border)) continue;
+    // Pixels only ever close, and a span takes a whole run: with the seed still open, the rest
+    // of the run it was found in is still open too, and the span's end lies past it.
     const int left = lastClosedBefore(row, seed.x, border) + 1;
-    const int right = firstClosed(row, seed.x + 1, kGraphicsWidth, border) - 1;
+    const int right = firstClosed(row, seed.openTo, kGraphicsWidth, border) - 1;
     std::memset(row + left, kFilling, static_cast<std::size_t>(right - left + 1));
     const FillSpan span{seed.y, left, right};
     spans.push_back(span);
