@@ -297,6 +297,15 @@ nlohmann::ordered_json jsonNumber(double value) {
   return value;
 }
 
+// A percentile as its draws hold it, to a single's 7 digits: 59.57171, not 59.57170867919922.
+double asDrawn(double value) {
+  if (!std::isfinite(value)) return value;
+  const std::string text = shortestText(static_cast<float>(value));
+  double result = 0;
+  std::from_chars(text.data(), text.data() + text.size(), result);
+  return result;
+}
+
 double errorPercent(double achieved, double requested) {
   return (achieved - requested) / requested * 100;
 }
@@ -639,9 +648,9 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
       nlohmann::ordered_json figure = {{"nominal", jsonNumber(s.nominal[f])}};
       if (hasLowestCorner(name)) figure["worst_lowest"] = s.worst[f].lowest;
       figure["worst_highest"] = s.worst[f].highest;
-      figure["p5"] = jsonNumber(s.percentiles[f].p5);
-      figure["p50"] = jsonNumber(s.percentiles[f].p50);
-      figure["p95"] = jsonNumber(s.percentiles[f].p95);
+      figure["p5"] = jsonNumber(asDrawn(s.percentiles[f].p5));
+      figure["p50"] = jsonNumber(asDrawn(s.percentiles[f].p50));
+      figure["p95"] = jsonNumber(asDrawn(s.percentiles[f].p95));
       spread[name] = figure;
     }
     j["spread"] = spread;
@@ -667,9 +676,12 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
   return j;
 }
 
-// The CSV row of the design with the analysis's columns after it.
+// The CSV row of the design with the analysis's columns before the error column, which stays
+// the last (and is empty: a design that fails writes no row here).
 std::string csvOf(const AnalysedReport& a) {
   std::string header = csvHeader(), row = csvRow(a.made.report);
+  header.erase(header.rfind(','));
+  row.erase(row.rfind(','));
   if (a.made.exact) {
     header += ",exact_R1_ohms,exact_R2_ohms";
     row += "," + shortestText(a.made.exact->r1) + "," + shortestText(a.made.exact->r2);
@@ -682,11 +694,11 @@ std::string csvOf(const AnalysedReport& a) {
       header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
                 "_p50," + name + "_p95";
       row += "," + (hasLowestCorner(name) ? cell(s.worst[f].lowest) : std::string()) + "," +
-             cell(s.worst[f].highest) + "," + cell(s.percentiles[f].p5) + "," +
-             cell(s.percentiles[f].p50) + "," + cell(s.percentiles[f].p95);
+             cell(s.worst[f].highest) + "," + cell(asDrawn(s.percentiles[f].p5)) + "," +
+             cell(asDrawn(s.percentiles[f].p50)) + "," + cell(asDrawn(s.percentiles[f].p95));
     }
   }
-  return header + "\n" + row + "\n";
+  return header + ",error\n" + row + ",\n";
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ TEST(Alternatives, GiveFiguresThatTheirPartsGive) {
     const json requested = report["requested"];
     for (const auto& [resistor, entry] : report["alternatives"].items()) {
       for (const char* choice : {"other_neighbour", "best_pair", ""}) {
+        if (*choice && !entry.contains(choice)) continue;
         const json& c = *choice ? entry[choice] : entry;
         if (!c.contains("values_ohms")) continue;
         SCOPED_TRACE(resistor + " " + choice);

@@ -33,8 +33,7 @@ TEST(WorstCase, EveryCornerAgreesWithTheSpiceAnalysis) {
           const std::vector<double> ours(figures.begin(), figures.end());
           const auto theirs = spice.figuresOf(withValues(design, values), ours);
           for (std::size_t f = 0; f < ours.size(); ++f) {
-            const bool decibels = model.figureNames[f].ends_with("_db");
-            EXPECT_NEAR(ours[f], theirs[f], decibels ? 0.001 : 1e-6 * theirs[f])
+            EXPECT_NEAR(ours[f], theirs[f], 1e-6 * std::abs(theirs[f]))
                 << model.figureNames[f] << " at corner " << number;
             spiceRanges[f].lowest = std::min(spiceRanges[f].lowest, theirs[f]);
             spiceRanges[f].highest = std::max(spiceRanges[f].highest, theirs[f]);
