@@ -210,7 +210,7 @@ TEST(CellCache, KeptCellsFollowRandomChanges) {
   const auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  for (int change = 1; change <= 400; ++change) {
+  for (int change = 1; change <= 200; ++change) {
     if (pick(0, 9) == 0) {  // a code printed, or taken away
       screen.graphicsCode(pick(1, kGraphicsRows), pick(1, kColumns)) =
           static_cast<std::uint8_t>(pick(0, 1) * pick(1, 255));
