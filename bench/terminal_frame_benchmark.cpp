@@ -62,11 +62,11 @@ void cellsAfterOneKey(benchmark::State& bench) {
   const Frames frames = notchResultsAndOneKey();
   GraphicsCellCache cache;
   cache.update(frames.before);
+  bool typed = false;  // each frame one character more or one fewer than the one before
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(cache.update(frames.after));
-    benchmark::DoNotOptimize(cache.update(frames.before));
+    typed = !typed;
+    benchmark::DoNotOptimize(cache.update(typed ? frames.after : frames.before));
   }
-  bench.SetItemsProcessed(bench.iterations() * 2);
 }
 BENCHMARK(cellsAfterOneKey)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

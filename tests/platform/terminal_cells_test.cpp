@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +197,48 @@ TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
     previous = &screen;
   }
   EXPECT_GT(echoFrames, 0) << "no character was echoed at a results prompt";
+}
+
+// Random changes over a results screen, one at a time, most of them where the drawing meets
+// the edge of a cell (a line carried on into the next cell, or cut back from it): the kept
+// cells are always those of a whole conversion.
+TEST(CellCache, KeptCellsFollowRandomChanges) {
+  ScreenModel screen = resultsScreenOf("notch-60-hz-tolerance-5");
+  GraphicsCellCache cache;
+  cache.update(screen);
+  std::mt19937 random(1979);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int change = 1; change <= 200; ++change) {
+    if (pick(0, 9) == 0) {  // a code printed, or taken away
+      screen.graphicsCode(pick(1, kGraphicsRows), pick(1, kColumns)) =
+          static_cast<std::uint8_t>(pick(0, 1) * pick(1, 255));
+    } else {
+      // A pixel of the drawing on a cell's edge, and the one next to it over the edge.
+      int x = 0;
+      int y = 0;
+      do {
+        x = pick(1, kGraphicsWidth - 2);
+        y = pick(1, kGraphicsHeight - 2);
+      } while (screen.pixel(x, y) != 15 ||
+               (x % kCellWidth != 0 && x % kCellWidth != kCellWidth - 1 && y % kCellHeight != 0 &&
+                y % kCellHeight != kCellHeight - 1));
+      const int dx = x % kCellWidth == 0 ? -1 : x % kCellWidth == kCellWidth - 1 ? 1 : 0;
+      const int dy = dx != 0 ? 0 : y % kCellHeight == 0 ? -1 : 1;
+      std::uint8_t& next = screen.pixel(x + dx, y + dy);
+      next = next == 15 ? screen.pixel(x - dx, y - dy) : 15;
+    }
+    cache.update(screen);
+    const std::vector<GraphicsCell> whole = graphicsCells(screen);
+    for (int row = 1; row <= kGraphicsRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        ASSERT_EQ(cache.at(row, column),
+                  whole[static_cast<std::size_t>((row - 1) * kColumns + column - 1)])
+            << "change " << change << ", row " << row << ", column " << column;
+      }
+    }
+  }
 }
 
 // The same frames as a sixel picture in a terminal of 10 x 20 pixel cells: each frame sends

@@ -26,6 +26,8 @@ constexpr std::array<char32_t, 16> kLineOf = {U' ', U'─', U'─', U'─', U'�
 constexpr int kStrokeWidth = 2;
 constexpr int kLongStroke = 6;
 constexpr int kStrokeHeight = 6;
+// A run this long in a row is a wire, not a ring's or a zigzag's end.
+constexpr int kWireRun = 5;
 // Ink pixels outside the strokes that a cell of straight lines may still hold (the side of a
 // ring that a wire leaves, a line's end that turns).
 constexpr int kStraightStray = 2;
@@ -140,12 +142,12 @@ int longestRun(std::uint8_t bits) {
   return longest;
 }
 
-// Whether the cell holds a wire (a row of at least five) with ink both above and below it: a
-// wire that ends in a terminal's ring, where a zigzag would leave it to one side only.
+// Whether the cell holds a wire (a run of at least kWireRun) with ink both above and below
+// it: a wire that ends in a terminal's ring, where a zigzag would leave it to one side only.
 bool wireIntoRing(const CellInk& cell) {
   int wire = -1;
   for (int y = 0; y < kCellHeight; ++y) {
-    if (longestRun(cell.rows[y]) >= 5) wire = y;
+    if (longestRun(cell.rows[y]) >= kWireRun) wire = y;
   }
   if (wire < 0) return false;
   bool above = false;
@@ -352,8 +354,9 @@ GraphicsCell drawingCellAt(const ScreenModel& screen, int row, int column) {
   const Strokes strokes = strokesOf(cell);
   char32_t symbol = U' ';
   const int sides = sidesOf(screen, cell, x0, y0, false);
-  if (onlyShortUprights(cell) && (sides == kUp || sides == kDown))
+  if (onlyShortUprights(cell) && (sides == kUp || sides == kDown)) {
     return {U' ', cell.paper, cell.paper};
+  }
   if (enclosesPaper(screen, cell, x0, y0)) {
     // A ring: a junction's dot where wires meet, a terminal where one ends.
     symbol = std::popcount(static_cast<unsigned>(sides)) >= 2 ? U'•' : U'o';
