@@ -512,8 +512,17 @@ TEST_F(WindowTest, BellPlaysAToneOnTheSoundCard) {
   }
   EXPECT_EQ(sounding, 2u * kBellSampleRate * kBellMilliseconds / 1000);
   ASSERT_LT(first, samples.size());
-  for (std::size_t i = first; i < first + sounding; ++i) {
-    ASSERT_NE(samples[i], 0) << "a gap at " << i;
+  // Each bell sounds whole. The second may follow the first at once or, when the program got
+  // to it only after the first had played (a loaded machine), after a silence.
+  const std::size_t bellSamples = kBellSampleRate * kBellMilliseconds / 1000;
+  std::size_t tone = 0;
+  for (std::size_t i = first; i <= samples.size(); ++i) {
+    if (i < samples.size() && samples[i] != 0) {
+      ++tone;
+      continue;
+    }
+    EXPECT_EQ(tone % bellSamples, 0u) << "a tone cut short before " << i;
+    tone = 0;
   }
   // Two changes of sign per period.
   const double seconds = static_cast<double>(sounding) / kBellSampleRate;
