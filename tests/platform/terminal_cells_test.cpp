@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,28 @@ TEST_P(GoldenCells, ResultsScreenMatchesInEveryCell) {
 INSTANTIATE_TEST_SUITE_P(Designs, GoldenCells, ::testing::ValuesIn(designNames()),
                          testing::parameterName);
 
+// The first cell where the kept cells differ from a whole conversion of `screen`, as "row R,
+// column C: kept U+XXXX ink/paper, whole U+XXXX ink/paper"; empty when none does.
+std::string differingCell(const GraphicsCellCache& cache, const ScreenModel& screen) {
+  const std::vector<GraphicsCell> whole = graphicsCells(screen);
+  for (int row = 1; row <= kGraphicsRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const GraphicsCell& kept = cache.at(row, column);
+      const GraphicsCell& want = whole[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      if (kept == want) continue;
+      const auto describe = [](const GraphicsCell& cell) {
+        char text[32];
+        std::snprintf(text, sizeof text, "U+%04X %d/%d", static_cast<unsigned>(cell.character),
+                      cell.foreground, cell.background);
+        return std::string(text);
+      };
+      return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": kept " +
+             describe(kept) + ", whole " + describe(want);
+    }
+  }
+  return {};
+}
+
 // Frame after frame through a design of each kind, with keys typed and rubbed out at the
 // results prompt: the kept cells are always those of a whole conversion, and a character
 // echoed at the prompt converts its own cell only.
@@ -179,14 +202,7 @@ TEST(CellCache, KeptCellsAreThoseOfAWholeConversionFrameAfterFrame) {
     }
     ++graphicsFrames;
     const int converted = cache.update(screen);
-    const std::vector<GraphicsCell> whole = graphicsCells(screen);
-    for (int row = 1; row <= kGraphicsRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        ASSERT_EQ(cache.at(row, column),
-                  whole[static_cast<std::size_t>((row - 1) * kColumns + column - 1)])
-            << "frame " << graphicsFrames << ", row " << row << ", column " << column;
-      }
-    }
+    ASSERT_EQ(differingCell(cache, screen), "") << "frame " << graphicsFrames;
     // One more character at the prompt than the frame before: one cell changed.
     if (previous && previous->pixels != screen.pixels &&
         screen.graphicsText[(kGraphicsRows - 1) * kColumns + screen.cursorColumn - 2] != 0 &&
@@ -230,14 +246,7 @@ TEST(CellCache, KeptCellsFollowRandomChanges) {
       next = next == 15 ? screen.pixel(x - dx, y - dy) : 15;
     }
     cache.update(screen);
-    const std::vector<GraphicsCell> whole = graphicsCells(screen);
-    for (int row = 1; row <= kGraphicsRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        ASSERT_EQ(cache.at(row, column),
-                  whole[static_cast<std::size_t>((row - 1) * kColumns + column - 1)])
-            << "change " << change << ", row " << row << ", column " << column;
-      }
-    }
+    ASSERT_EQ(differingCell(cache, screen), "") << "change " << change;
   }
 }
 

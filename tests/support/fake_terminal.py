@@ -17,9 +17,10 @@ ALTERNATE_SCREEN = b"\x1b[?1049h"
 
 class FakeTerminal:
     def __init__(self, command, env, size=(100, 40), answer_device=True, answer_position=True,
-                 device_answer=b"\x1b[?62;22c"):
+                 device_answer=b"\x1b[?62;22c", cell_pixels=(0, 0)):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[1], size[0], 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack(
+            "HHHH", size[1], size[0], size[0] * cell_pixels[0], size[1] * cell_pixels[1]))
         self.answer_device = answer_device
         self.answer_position = answer_position
         self.device_answer = device_answer

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""The sixel picture of the results screen in a terminal played by a script (a sixel terminal
+of 8 x 16 pixel cells, answering the device query as xterm -ti vt340 does). Keys are typed at
+the results prompt, each sending one small picture of the cells it changed; the picture the
+terminal paints from them must be pixel for pixel the whole picture the program sends when the
+terminal is resized and the screen drawn anew. Then the keys are rubbed out, and the painted
+picture must be pixel for pixel the headless dump of the results screen.
+
+Run by ctest as terminal_sixel (--binary, --drive-c).
+"""
+
+import argparse
+import fcntl
+import os
+import signal
+import struct
+import termios
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+from fake_terminal import FakeTerminal  # noqa: E402
+from terminal_tmux_test import read_png_indices  # noqa: E402
+
+WAIT_SECONDS = 15.0
+CELL = (8, 16)
+SIZE = (80, 32)  # room for the 30 rows and a row below, so the picture holds them all
+VT340_ANSWER = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # recorded from xterm 379 -ti vt340
+DESIGN = [b"\r", b"4\r", b"60\r", b"5\r"]  # a notch design, 60 Hz, 5 %
+TYPED = b"R1 2.7k"
+PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+CURSOR = re.compile(rb"\x1b\[(?:(\d+)(?:;(\d+))?)?H")
+
+
+def percent(colour):
+    return tuple((v * 100 + 127) // 255 for v in colour)
+
+
+def paint_sixels(data, canvas, x0, y0):
+    """Paints one sixel picture (the bytes after ESC P ... q up to ESC \\) at (x0, y0)."""
+    registers, colour, x, band, pos = {}, 0, 0, 0, 0
+    width = height = None
+
+    def number():
+        nonlocal pos
+        start = pos
+        while pos < len(data) and data[pos:pos + 1].isdigit():
+            pos += 1
+        return int(data[start:pos] or b"0")
+
+    def plot(sixel, count):
+        nonlocal x
+        for _ in range(count):
+            for bit in range(6):
+                y = band * 6 + bit
+                if sixel & (1 << bit) and (height is None or y < height):
+                    canvas[(x0 + x, y0 + y)] = registers[colour]
+            x += 1
+
+    while pos < len(data):
+        c = data[pos:pos + 1]
+        pos += 1
+        if c == b'"':
+            values = [number()]
+            while data[pos:pos + 1] == b";":
+                pos += 1
+                values.append(number())
+            width, height = values[2], values[3]
+        elif c == b"#":
+            colour = number()
+            if data[pos:pos + 1] == b";":
+                values = []
+                while data[pos:pos + 1] == b";":
+                    pos += 1
+                    values.append(number())
+                registers[colour] = tuple(values[1:4])
+        elif c == b"!":
+            count = number()
+            plot(data[pos] - 63, count)
+            pos += 1
+        elif c == b"$":
+            x = 0
+        elif c == b"-":
+            x, band = 0, band + 1
+        elif b"?" <= c <= b"~":
+            plot(data[pos - 1] - 63, 1)
+    return width, height
+
+
+def pictures(sent):
+    """Every sixel picture in `sent`: (row, column) of the cursor where it begins (from 1), its
+    bytes."""
+    found, row, column, pos = [], 1, 1, 0
+    while True:
+        start = sent.find(b"\x1bP", pos)
+        for move in CURSOR.finditer(sent, pos, start if start >= 0 else len(sent)):
+            row, column = int(move.group(1) or 1), int(move.group(2) or 1)
+        if start < 0:
+            return found
+        body = sent.find(b"q", start) + 1
+        end = sent.find(b"\x1b\\", body)
+        found.append((row, column, sent[body:end]))
+        pos = end + 2
+
+
+def headless_results(binary, drive_c, folder):
+    keys = os.path.join(folder, "keys")
+    with open(keys, "wb") as out:
+        out.write(b"".join(DESIGN).replace(b"\r", b"\n"))
+    subprocess.run([binary, "--headless", "--keys", keys, "--dump", os.path.join(folder, "dump"),
+                    "--drive-c", drive_c], stderr=subprocess.DEVNULL)
+    table = open(os.path.join(folder, "dump", "snapshots.tsv")).read().split("\n")[1:]
+    graphics = [line.split("\t")[0] for line in table if "\tgraphics\t" in line]
+    assert graphics, "the headless run shows no results screen"
+    return read_png_indices(os.path.join(folder, "dump", "%04d.png" % int(graphics[0])))
+
+
+def run(binary, drive_c):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+           "TERM": "xterm-256color"}
+    terminal = FakeTerminal([binary, "--terminal", "--drive-c", drive_c], env, size=SIZE,
+                            device_answer=VT340_ANSWER, cell_pixels=CELL)
+    for keys in DESIGN:
+        terminal.pump(0.3)
+        terminal.type(keys)
+    terminal.pump(0.5)
+    before_typing = len(terminal.sent)
+    for key in TYPED:
+        terminal.type(bytes([key]))
+        terminal.pump(0.15)
+    typed = len(terminal.sent)
+    # A resize and back: the screen drawn anew, the whole picture sent again.
+    for columns, rows in ((SIZE[0] + 2, SIZE[1] + 2), SIZE):
+        fcntl.ioctl(terminal.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", rows, columns, columns * CELL[0], rows * CELL[1]))
+        terminal.process.send_signal(signal.SIGWINCH)  # the program has no controlling terminal
+        terminal.pump(0.5)
+    redrawn = len(terminal.sent)
+    for _ in TYPED:
+        terminal.type(b"\x7f")
+        terminal.pump(0.15)
+    typed_end = len(terminal.sent)
+    terminal.type(b"\r5\r")
+    status, stderr = terminal.finish(WAIT_SECONDS)
+    assert status == 0, "exit status %d; stderr %r" % (status, stderr)
+
+    # A typed blank changes no pixel and sends nothing.
+    keyed = pictures(terminal.sent[before_typing:typed])
+    inked = len(TYPED.replace(b" ", b""))
+    assert len(keyed) == inked, "%d pictures for %d keys that change the screen" % (
+        len(keyed), inked)
+    largest = max(len(data) for _, _, data in keyed)
+    assert largest < 2000, "a key sent a picture of %d bytes" % largest
+
+    # The last whole picture before the keys marks where the screen's top-left pixel is.
+    shown = pictures(terminal.sent[:typed])
+    top, left = shown[-len(keyed) - 1][0], shown[-len(keyed) - 1][1]
+    x0, y0 = (left - 1) * CELL[0], (top - 1) * CELL[1]
+    painted = {}
+    for row, column, data in shown:
+        paint_sixels(data, painted, (column - 1) * CELL[0], (row - 1) * CELL[1])
+    whole = pictures(terminal.sent[typed:redrawn])
+    assert whole and whole[-1][:2] == (top, left), "no whole picture at %d,%d after the resize" % (
+        top, left)
+    anew = {}
+    width, height = paint_sixels(whole[-1][2], anew, x0, y0)
+    for y in range(y0, y0 + height):
+        for x in range(x0, x0 + width):
+            assert painted.get((x, y)) == anew[(x, y)], (
+                "pixel %d,%d painted from the keys' pictures %s, in the whole picture %s" % (
+                    x - x0, y - y0, painted.get((x, y)), anew[(x, y)]))
+
+    canvas = {}
+    for row, column, data in pictures(terminal.sent[:typed_end]):
+        paint_sixels(data, canvas, (column - 1) * CELL[0], (row - 1) * CELL[1])
+    with tempfile.TemporaryDirectory() as folder:
+        pixels = headless_results(binary, drive_c, folder)
+    for y, line in enumerate(pixels):
+        for x, colour in enumerate(line):
+            got = canvas.get((x0 + x, y0 + y))
+            want = percent(PALETTE[colour])
+            assert got == want, "pixel %d,%d shows %s, the headless screen %s" % (x, y, got, want)
+    print("%d keys, each one picture of at most %d bytes, painting the whole picture; rubbed "
+          "out, all %d x %d pixels as the headless screen" % (len(keyed), largest,
+                                                                len(pixels[0]), len(pixels)))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--drive-c", required=True)
+    arguments = parser.parse_args()
+    try:
+        run(arguments.binary, arguments.drive_c)
+    except AssertionError as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
