@@ -15,7 +15,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
   read -r -u "$ready" number
   export DISPLAY=":$number"
 fi
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# SDL's own choice of sound driver, as a person gets it: some start a thread of their own with
+# the sound subsystem, which the program starts only at the first bell.
 
 "$program" --window &
 pid=$!
