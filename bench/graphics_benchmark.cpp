@@ -7,20 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/files/host_file_system.h"
 #include "result/result_screens.h"
 
 namespace tolvanek {
 namespace {
 
-// A front end that answers every wait with Enter and keeps nothing.
-class EnterPlatform final : public Platform {
- public:
-  void show(const ScreenModel&, WaitReason) override {}
-  Key nextKey() override { return namedKey(KeyType::enter); }
-  void ring() override {}
-  void finish(const ScreenModel&, const ProgramEnd&) override {}
-};
+using bench::EnterPlatform;
 
 // The frame and the blue fill of the drawing area, about 285,000 pixels.
 void fillDrawingArea(benchmark::State& bench) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/program_driver.h"
+#include "bench_support.h"
 #include "platform/files/host_file_system.h"
 #include "platform/png_writer.h"
 #include "platform/screen_image.h"
@@ -18,13 +19,7 @@
 namespace tolvanek {
 namespace {
 
-class EnterPlatform final : public Platform {
- public:
-  void show(const ScreenModel&, WaitReason) override {}
-  Key nextKey() override { return namedKey(KeyType::enter); }
-  void ring() override {}
-  void finish(const ScreenModel&, const ProgramEnd&) override {}
-};
+using bench::EnterPlatform;
 
 // A folder of its own under the temporary folder, removed at the end.
 struct ScratchFolder {
@@ -42,18 +37,7 @@ ScreenModel resultScreen() {
   EnterPlatform platform;
   Console console{platform};
   HostFileSystem files;
-  Session session{console, {}, {}, files};
-  DesignState& state = session.state;
-  state.menuEntry = std::to_string(4);
-  state.resistor1 = 1600;
-  state.resistor2 = 33000;
-  state.resistor3 = 800;
-  state.capacitor1 = 1e-7f;
-  state.capacitor2 = 1e-9f;
-  state.capacitor3 = 2e-7f;
-  state.cutoff = 60;
-  drawSchematic(session);
-  showNotchResults(session);
+  bench::drawNotchResults(console, files);
   return console.screen();
 }
 

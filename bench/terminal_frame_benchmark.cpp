@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/files/host_file_system.h"
 #include "platform/terminal/graphics_cells.h"
 #include "platform/terminal/graphics_image.h"
@@ -18,14 +19,7 @@
 namespace tolvanek {
 namespace {
 
-// A front end that answers every wait with Enter and keeps nothing.
-class EnterPlatform final : public Platform {
- public:
-  void show(const ScreenModel&, WaitReason) override {}
-  Key nextKey() override { return namedKey(KeyType::enter); }
-  void ring() override {}
-  void finish(const ScreenModel&, const ProgramEnd&) override {}
-};
+using bench::EnterPlatform;
 
 // The notch design's results screen as it waits at its prompt, and the same with one
 // character typed there.
@@ -38,18 +32,7 @@ Frames notchResultsAndOneKey() {
   EnterPlatform platform;
   Console console{platform};
   HostFileSystem files;
-  Session session{console, {}, {}, files};
-  DesignState& state = session.state;
-  state.menuEntry = std::to_string(4);  // (a literal here trips a false GCC 12 warning)
-  state.resistor1 = 2700;
-  state.resistor2 = 2700;
-  state.resistor3 = 1300;
-  state.capacitor1 = 1e-6f;
-  state.capacitor2 = 1e-6f;
-  state.capacitor3 = 2e-6f;
-  state.cutoff = 60;
-  drawSchematic(session);
-  showNotchResults(session);
+  bench::drawNotchResults(console, files);
   Frames frames{console.screen(), {}};
   console.moveCursor(30, 65);
   console.putText("x");
