@@ -82,6 +82,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
   try {
     cli.parse(static_cast<int>(argv.size()), argv.data());
     if (!cli.get_subcommands().empty()) {
+      // The screen program's options mean nothing to a command: say so rather than drop them.
+      for (const CLI::Option* option : cli.get_options()) {
+        if (option->count() > 0 && option->get_name() != "--help") {
+          throw UsageError{option->get_name() + " does nothing with " +
+                           cli.get_subcommands().front()->get_name() +
+                           " (its own options come after it)"};
+        }
+      }
       ParsedCommandLine parsed;
       parsed.subcommand = true;
       return parsed;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +115,25 @@ TEST(CommandLine, FrontEndsAndTheirOptions) {
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.visualBell);
     EXPECT_EQ(parsed.commandLine.driveC, "/tables");
+  }
+}
+
+// A command's options come after its name; the screen program's options before it are refused
+// rather than dropped.
+TEST(CommandLine, ScreenOptionsBeforeACommandAreRefused) {
+  const auto addCommand = [](CLI::App& cli) { cli.add_subcommand("design", "a command"); };
+  const ParsedCommandLine plain = parseCommandLine({"design"}, "drive-c", addCommand);
+  EXPECT_TRUE(plain.subcommand);
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--window", "design"},
+                                                    {"--drive-c", "d", "design"},
+                                                    {"--quiet", "design"},
+                                                    {"--headless", "--keys", "-", "design"}}) {
+    const ParsedCommandLine parsed = parseCommandLine(arguments, "drive-c", addCommand);
+    EXPECT_FALSE(parsed.subcommand) << arguments.front();
+    EXPECT_EQ(parsed.status, 2) << arguments.front();
+    EXPECT_TRUE(
+        parsed.error.starts_with("tolvanek: " + arguments.front() + " does nothing with design"))
+        << parsed.error;
   }
 }
 
