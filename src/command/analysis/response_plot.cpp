@@ -42,8 +42,11 @@ std::vector<double> axisFrequencies(int first, int last) {
 
 // The lowest and highest magnitude (dB) over every corner of the parts and the nominal parts at
 // each frequency. The nominal notch is deeper than any corner's near its null.
+// Each frequency stands for the pixel column around it, `spacing` (a frequency ratio) wide: every
+// corner is evaluated at five points across it, so that a corner's null between two columns
+// still reaches the band instead of leaving a notch of teeth.
 std::vector<std::pair<double, double>> bandOf(const ResponsePlotRequest& request,
-                                              const std::vector<double>& hertz) {
+                                              const std::vector<double>& hertz, double spacing) {
   std::vector<std::pair<double, double>> band;
   for (double f : hertz) {
     const double db = decibels(std::abs(responseOf(request.design, f)));
@@ -55,10 +58,14 @@ std::vector<std::pair<double, double>> bandOf(const ResponsePlotRequest& request
       model.parts, 0, [](std::span<const double>, std::span<double>) {},
       [&](unsigned, std::span<const double> values, std::span<const double>) {
         const DesignParts corner = withValues(request.design, values);
+        const double quarter = std::pow(spacing, 0.25);
         for (std::size_t i = 0; i < hertz.size(); ++i) {
-          const double db = decibels(std::abs(responseOf(corner, hertz[i])));
-          band[i].first = std::min(band[i].first, db);
-          band[i].second = std::max(band[i].second, db);
+          for (double f = hertz[i] / (quarter * quarter), step = 0; step < 5;
+               ++step, f *= quarter) {
+            const double db = decibels(std::abs(responseOf(corner, f)));
+            band[i].first = std::min(band[i].first, db);
+            band[i].second = std::max(band[i].second, db);
+          }
         }
       });
   return band;
@@ -146,7 +153,7 @@ PlotAxes axesFor(const ResponsePlotRequest& request) {
     phase = std::max(phase, std::abs(std::arg(h) * kDegrees));
   }
   if (request.spread) {
-    for (auto [low, high] : bandOf(request, hertz)) {
+    for (auto [low, high] : bandOf(request, hertz, hertz[1] / hertz[0])) {
       top = std::max(top, high);
       bottom = std::min(bottom, low);
     }
@@ -199,7 +206,8 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   for (const PlotMark& mark : request.marks) hertz.push_back(mark.hertz);
   std::sort(hertz.begin(), hertz.end());
   if (request.spread) {
-    const auto band = bandOf(request, hertz);
+    const auto band =
+        bandOf(request, hertz, axes.hertzAt(PlotAxes::kLeft + 1) / axes.hertzAt(PlotAxes::kLeft));
     PlotArea area{{}, kBand, 0.45};
     for (std::size_t i = 0; i < hertz.size(); ++i) {
       area.points.push_back({axes.xOf(hertz[i]), axes.magnitudeYOf(band[i].second)});
