@@ -77,6 +77,10 @@ complete_words() {
 [[ $(complete_words tolvanek design n) == "notch " ]] || fail "design n: $(complete_words tolvanek design n)"
 [[ $(complete_words tolvanek design lowpass 1k --format j) == "json " ]] ||
   fail "design --format j: $(complete_words tolvanek design lowpass 1k --format j)"
+[[ $(complete_words tolvanek design notch 60 --series E1) == "E12 E192 " ]] ||
+  fail "design --series E1: $(complete_words tolvanek design notch 60 --series E1)"
+[[ $(complete_words tolvanek design notch 60 --sp) == "--spread " ]] ||
+  fail "design --sp: $(complete_words tolvanek design notch 60 --sp)"
 
 # The documents.
 for doc in README.md docs/window.md docs/terminal.md docs/architecture.md; do
