@@ -280,7 +280,7 @@ bool isDecibels(std::string_view name) {
 
 // A depth or gain that may be an exact null.
 std::string decibelText(double db) {
-  if (!(db > -200)) return "an exact null";
+  if (isExactNull(db)) return "an exact null";
   char text[32];
   std::snprintf(text, sizeof text, "%.4g dB", db);
   return text;
@@ -293,7 +293,7 @@ std::string figureText(std::string_view name, double value) {
 // A number for JSON: an exact null (minus infinity, or a depth below -200 dB that is only
 // rounding) has no JSON number and is written null, as the text says "an exact null".
 nlohmann::ordered_json jsonNumber(double value) {
-  if (!std::isfinite(value) || value < -200) return nullptr;
+  if (!std::isfinite(value) || isExactNull(value)) return nullptr;
   return value;
 }
 

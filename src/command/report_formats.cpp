@@ -144,6 +144,10 @@ std::string ppmLines(std::string_view name, long double reported, std::string_vi
 
 }  // namespace
 
+bool isExactNull(long double db) {
+  return !(db > -200);
+}
+
 std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
   if (name == "text") return ReportFormat::text;
   if (name == "json") return ReportFormat::json;
@@ -183,7 +187,9 @@ std::string textReport(const DesignReport& report) {
       break;
     case FilterKind::notch:
       line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
-      line("depth", general(asDouble(report.notch.depthDb), 4) + " dB");
+      line("depth", isExactNull(report.notch.depthDb)
+                        ? std::string("an exact null")
+                        : general(asDouble(report.notch.depthDb), 4) + " dB");
       break;
   }
   return out.str();
@@ -228,7 +234,11 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
     case FilterKind::notch:
       achieved["notch_hz"] = asDouble(report.notch.notchHz);
       achieved["error_percent"] = asDouble(report.errorPercent);
-      achieved["depth_db"] = asDouble(report.notch.depthDb);
+      if (isExactNull(report.notch.depthDb)) {
+        achieved["depth_db"] = nullptr;
+      } else {
+        achieved["depth_db"] = asDouble(report.notch.depthDb);
+      }
       break;
   }
   json["achieved"] = achieved;
@@ -250,7 +260,7 @@ std::string csvRow(const DesignReport& report) {
   const nlohmann::ordered_json json = jsonReport(report);
   const auto field = [](const nlohmann::ordered_json& object, std::string_view key) {
     const auto found = object.find(key);
-    if (found == object.end()) return std::string();
+    if (found == object.end() || found->is_null()) return std::string();
     if (found->is_string()) return csvField(found->get<std::string>());
     return found->is_number_float() ? shortestText(found->get<double>()) : found->dump();
   };

@@ -19,6 +19,11 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 std::string engineering(long double value, std::string_view unit);
 // A percentage with its sign and four significant digits: "+12.71 %".
 std::string signedPercent(long double percent);
+// Whether a depth is an exact null: a twin T whose parts balance (R1 = R2 = 2 R3,
+// C3 = 2 C1 = 2 C2) has no finite depth, and what the arithmetic leaves of it lies far below
+// -200 dB, deeper than any real part could reach. Text says "an exact null", JSON null, CSV
+// leaves the field empty.
+bool isExactNull(long double db);
 // The text padded with spaces to `width` columns, a multibyte sign (Ω, µ) one column.
 std::string padRight(std::string text, std::size_t width);
 

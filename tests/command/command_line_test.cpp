@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -151,6 +152,28 @@ TEST(DesignCommand, TextAndCsvTellTheSameDesign) {
   EXPECT_EQ(csvFields(header).size(), csvFields(row).size());
   EXPECT_EQ(row.rfind("lowpass,1178000,,,10,C:\\TOLVANEK\\10RESARY.DAT,12000,12 K\u03A9,", 0), 0u)
       << row;
+}
+
+// The 50 Hz design at 1 % snaps to a balanced twin T (3.16 K, 3.16 K, 1.58 K, 1 uf, 1 uf,
+// 2 uf): no finite depth, whatever the rounding leaves of it.
+TEST(DesignCommand, BalancedNotchIsAnExactNullInEveryFormat) {
+  const CommandRun text = runCommand("notch 50");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("  depth             an exact null\n"), std::string::npos) << text.out;
+  const CommandRun json = runCommand("notch 50 --format json");
+  EXPECT_TRUE(nlohmann::json::parse(json.out)["achieved"]["depth_db"].is_null()) << json.out;
+  const CommandRun csv = runCommand("notch 50 --format csv");
+  std::istringstream lines(csv.out);
+  std::string header;
+  std::string row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  const std::vector<std::string> names = csvFields(header);
+  const std::vector<std::string> fields = csvFields(row);
+  ASSERT_EQ(names.size(), fields.size());
+  const auto depth = std::find(names.begin(), names.end(), "depth_db") - names.begin();
+  EXPECT_EQ(fields[static_cast<std::size_t>(depth)], "");
+  EXPECT_EQ(runCommand("notch 60 --tolerance 5").out.find("exact null"), std::string::npos);
 }
 
 TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
