@@ -26,15 +26,7 @@
 namespace tolvanek {
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-const std::string kPrefix = "tolvanek: design: ";
 constexpr std::uint64_t kMostSamples = 100'000'000;
-
-struct UsageFault {
-  std::string message;
-};
 
 // A plain number to six digits: "45.9783", "4006.0" is "4006".
 std::string plain(double value) {
@@ -721,49 +713,32 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--plot", a.plot, "Write the magnitude and phase to FILE.svg or FILE.png");
 }
 
-int runAnalysedDesign(const DesignRequest& request, const AnalysisArguments& arguments,
-                      ReportFormat format, FileSystem& files, const std::filesystem::path& driveC,
-                      std::ostream& out, std::ostream& err) {
-  try {
-    const Analysis analysis = analysisOf(arguments, request, format);
-    AnalysedReport a{makeAnalysedDesign(request, analysis, files, driveC), {}, {}, &analysis};
-    if (analysis.spread) a.spread = spreadOf(a.made.report, analysis);
-    if (analysis.alternatives)
-      a.alternatives = alternativesOf(a.made.report, a.made.values, a.made.exact);
-    if (!analysis.plot.empty()) {
-      writePlot(
-          analysis.plot, analysis.plotFormat,
-          responsePlot(plotRequestOf(a.made.report, analysis, a.spread ? &*a.spread : nullptr)));
-    }
-    switch (format) {
-      case ReportFormat::text:
-        out << textOf(a);
-        break;
-      case ReportFormat::json:
-        out << jsonOf(a).dump(2) << "\n";
-        break;
-      case ReportFormat::csv:
-        out << csvOf(a);
-        break;
-      case ReportFormat::spice:
-        out << spiceNetlist(a.made.report);
-        break;
-    }
-    out.flush();
-    if (!out) {
-      err << kPrefix << "the report could not be written\n";
-      return kFailed;
-    }
-    return kDone;
-  } catch (const UsageFault& fault) {
-    err << kPrefix << fault.message << "\n";
-    return kUsage;
-  } catch (const DesignFailure& failure) {
-    err << kPrefix << failure.message << "\n";
-    return kFailed;
-  } catch (const PlotFileError& error) {
-    err << kPrefix << error.what() << "\n";
-    return kFailed;
+void writeAnalysedDesign(const DesignRequest& request, const AnalysisArguments& arguments,
+                         ReportFormat format, FileSystem& files,
+                         const std::filesystem::path& driveC, std::ostream& out) {
+  const Analysis analysis = analysisOf(arguments, request, format);
+  AnalysedReport a{makeAnalysedDesign(request, analysis, files, driveC), {}, {}, &analysis};
+  if (analysis.spread) a.spread = spreadOf(a.made.report, analysis);
+  if (analysis.alternatives)
+    a.alternatives = alternativesOf(a.made.report, a.made.values, a.made.exact);
+  if (!analysis.plot.empty()) {
+    writePlot(
+        analysis.plot, analysis.plotFormat,
+        responsePlot(plotRequestOf(a.made.report, analysis, a.spread ? &*a.spread : nullptr)));
+  }
+  switch (format) {
+    case ReportFormat::text:
+      out << textOf(a);
+      break;
+    case ReportFormat::json:
+      out << jsonOf(a).dump(2) << "\n";
+      break;
+    case ReportFormat::csv:
+      out << csvOf(a);
+      break;
+    case ReportFormat::spice:
+      out << spiceNetlist(a.made.report);
+      break;
   }
 }
 

@@ -38,11 +38,11 @@ struct AnalysisArguments {
 void addAnalysisOptions(CLI::App& command, AnalysisArguments& arguments);
 
 // Makes the design of `request` with its analysis and writes the report in `format` to `out`
-// (the plot first, to its file). Returns the exit status: 0 done, 1 the design failed or the
-// plot could not be written (no file left behind), 2 an option the command cannot take. Every
-// failure is one line "tolvanek: design: ..." on `err`.
-int runAnalysedDesign(const DesignRequest& request, const AnalysisArguments& arguments,
-                      ReportFormat format, FileSystem& files, const std::filesystem::path& driveC,
-                      std::ostream& out, std::ostream& err);
+// (the plot first, to its file). Throws UsageFault for an option the command cannot take,
+// DesignFailure when the design fails and PlotFileError when the plot cannot be written (no
+// file is left behind then).
+void writeAnalysedDesign(const DesignRequest& request, const AnalysisArguments& arguments,
+                         ReportFormat format, FileSystem& files,
+                         const std::filesystem::path& driveC, std::ostream& out);
 
 }  // namespace tolvanek

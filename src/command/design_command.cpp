@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "command/analysis/plot_file.h"
 #include "command/buffered_files.h"
 #include "command/filter_design.h"
 #include "command/frequency_reader.h"
@@ -21,11 +22,6 @@ constexpr int kUsage = 2;
 
 const std::string kPrefix = "tolvanek: design: ";
 const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 15kHz or 60Hz";
-
-// A text the user typed that the command cannot take.
-struct UsageFault {
-  std::string message;
-};
 
 std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -215,10 +211,10 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
     BufferedFileSystem buffered(files);
     if (options.analysis.given()) {
-      return runAnalysedDesign(request, options.analysis, *format, buffered, options.driveC, out,
-                               err);
+      writeAnalysedDesign(request, options.analysis, *format, buffered, options.driveC, out);
+    } else {
+      writeReport(makeDesign(request, buffered, options.driveC), *format, out);
     }
-    writeReport(makeDesign(request, buffered, options.driveC), *format, out);
     out.flush();
     if (!out) {
       err << kPrefix << "the report could not be written\n";
@@ -230,6 +226,9 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     return kUsage;
   } catch (const DesignFailure& failure) {
     err << kPrefix << failure.message << "\n";
+    return kFailed;
+  } catch (const PlotFileError& error) {
+    err << kPrefix << error.what() << "\n";
     return kFailed;
   }
 }

@@ -65,6 +65,11 @@ struct DesignFailure {
   std::string message;
 };
 
+// A text the user typed that the command cannot take (a usage error), said in one line.
+struct UsageFault {
+  std::string message;
+};
+
 // Makes the design as the screens do, through the same calculation, and reports on it.
 // Throws DesignFailure.
 DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
