@@ -209,9 +209,9 @@ TEST(LineEntryBreak, BreakStandsBehindTheTypedText) {
 
 TEST_F(LineEntryTest, TabThatWouldMakeTheLineTooLongIsDroppedWhole) {
   // 250 characters: a Tab would add 6 blanks, one more than the line may take.
-  platform.type(std::string(250, 'x') + "<Tab>\n" + std::string(255, 'x') + "<Home><Tab>\n");
+  platform.type(std::string(250, 'x') + "<Tab>y\n" + std::string(255, 'x') + "<Home><Tab>\n");
   console.moveCursor(1, 1);
-  EXPECT_EQ(console.readEntry(""), std::string(250, 'x'));
+  EXPECT_EQ(console.readEntry(""), std::string(250, 'x') + "y");
   EXPECT_EQ(platform.bells, 1);
   // Overwriting the start of a full line makes it no longer: taken whole.
   EXPECT_EQ(console.readEntry(""), std::string(247, 'x'));
