@@ -186,6 +186,8 @@ bool findStandardResistors(FileSystem& files, const std::filesystem::path& drive
 
 void lookupStandardResistors(Session& session, ResistorTable table,
                              std::span<const ResistorPair> pairs) {
+  // What is on the screen (the calculation's notice) stays in view while the table is searched.
+  session.console.platform().present(session.console.screen());
   const Text& dosPath = dosPathOf(table);
   bool found = false;
   try {

@@ -165,6 +165,28 @@ TEST(NearestValue, SecondTargetIsSearchedFromRecordOne) {
   }
 }
 
+TEST(NearestValue, TheScreenIsPresentedBeforeTheTableIsOpened) {
+  // The front ends draw only at key waits otherwise: a slow table would leave the entry
+  // screen frozen instead of the calculation's notice. The open fails here, yet the notice
+  // has been presented.
+  testing::FakeFileSystem files;
+  files.openFault = EIO;
+  FakePlatform platform;
+  Console console{platform};
+  Session session{console, {}, "/c", files};
+  console.moveCursor(12, 32);
+  console.putLine("COMPUTING VALUES");
+  session.state.resistorTarget1 = 150;
+  EXPECT_EQ(errorNumberOf([&] {
+              lookupStandardResistors(session, ResistorTable::fivePercent,
+                                      {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+            }),
+            57);
+  ASSERT_EQ(platform.presented.size(), 1u);
+  EXPECT_EQ(testing::rowText(platform.presented[0], 12), std::string(31, ' ') + "COMPUTING VALUES");
+  EXPECT_TRUE(platform.waits.empty());  // no key wait, so no snapshot of it
+}
+
 TEST(NearestValue, ReplacedTableIsUsedFromTheNextCalculation) {
   LookupRun run;
   run.folder.write("5RESARY.DAT", kHundreds);

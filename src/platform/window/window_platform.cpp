@@ -62,6 +62,11 @@ class WindowPlatform final : public Platform {
     }
   }
 
+  void present(const ScreenModel& screen) override {
+    load(screen);
+    redraw();
+  }
+
   Key nextKey() override {
     for (;;) {
       if (closed_) return keyOfClosedWindow();
