@@ -66,9 +66,11 @@ void showTableNotice(Session& session, const Text& line) {
   session.state.abortFlag = kTrue;
 }
 
-// Whether a record's value can stand in a table after `before` (nothing for record 1).
+// Whether a record's value can stand in a table after `before` (nothing for record 1): a
+// positive number that stays finite and above 0 as a single, above the value before it.
 bool isStandardValue(double value, std::optional<double> before) {
-  return std::isfinite(value) && value > 0 && (!before || value > *before);
+  const float single = toSingle(value);
+  return std::isfinite(single) && single > 0 && (!before || value > *before);
 }
 
 }  // namespace

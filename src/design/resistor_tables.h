@@ -50,7 +50,8 @@ std::optional<double> readTableRecord(TableFile& file, long record,
                                       SourceLocation where = SourceLocation::current());
 
 // A table whose record `record` is no standard value: missing from an empty file, incomplete,
-// not a finite positive number, or not above the record before it.
+// not a positive number that a single holds (NaN, infinite, 0 or below, beyond the single
+// range either way), or not above the record before it.
 struct DamagedTable {
   long record;
 };
