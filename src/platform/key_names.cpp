@@ -135,7 +135,30 @@ void KeyScriptReader::malformedName(std::size_t nameLength) const {
                        std::to_string(dropped_ + at_ + 1) + " (write << for a literal <)");
 }
 
+bool KeyScriptReader::skipComment() {
+  // Only as many bytes as the decision needs: a pipe may not have written more yet.
+  if (!lineStart_ || !have(1) || pending_[at_] != '<') return false;
+  if (!have(2) || pending_[at_ + 1] != '#') return false;
+  while (have(1)) {
+    if (pending_[at_++] == '\n') break;
+  }
+  ++line_;
+  return true;
+}
+
 std::optional<ScriptedKey> KeyScriptReader::next() {
+  while (skipComment()) {
+  }
+  const int line = line_;
+  const std::optional<ScriptedKey> key = readKey();
+  if (!key) return std::nullopt;
+  keyLine_ = line;
+  lineStart_ = *key && **key == namedKey(KeyType::enter) && pending_[at_ - 1] == '\n';
+  if (lineStart_) ++line_;
+  return key;
+}
+
+std::optional<ScriptedKey> KeyScriptReader::readKey() {
   for (;;) {
     if (!have(1)) return std::nullopt;
     const char c = pending_[at_];
@@ -166,7 +189,9 @@ std::optional<ScriptedKey> KeyScriptReader::next() {
       ++at_;
       return namedKey(KeyType::tab);
     }
-    have(4);  // the longest UTF-8 character, or what is left
+    // The bytes of this character (as its first one tells), or what is left of the script.
+    const auto lead = static_cast<unsigned char>(c);
+    have(lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
     const std::string_view rest = std::string_view(pending_).substr(at_);
     std::size_t offset = 0;
     const auto character = decodeUtf8(rest, offset);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/key_names.h"
 
 namespace tolvanek {
@@ -57,7 +59,6 @@ TEST(KeyScriptTest, MalformedScriptsAreRejected) {
   }
 }
 
-}  // namespace
 TEST(KeyScriptTest, StreamIsReadOnlyAsFarAsKeysAreTaken) {
   // An endless script: a reader that read it whole first would never return.
   std::size_t delivered = 0;
@@ -95,4 +96,28 @@ TEST(KeyScriptTest, StreamNamesTheByteOfAMalformedPieceAcrossReads) {
   }
 }
 
+TEST(KeyScriptTest, CommentLinesAreNoKeysAndLinesAreCounted) {
+  const std::string script = "<# the title\n\n<# the menu: low pass\n1\n<Ctrl+C><#x>\n";
+  std::size_t at = 0;
+  KeyScriptReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t count = std::min(size, script.size() - at);
+    std::copy_n(script.data() + at, count, buffer);
+    at += count;
+    return count;
+  });
+  EXPECT_EQ(reader.lineOfLastKey(), 0);
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::enter)));
+  EXPECT_EQ(reader.lineOfLastKey(), 2);
+  EXPECT_EQ(reader.next(), ScriptedKey(characterKey('1')));
+  EXPECT_EQ(reader.lineOfLastKey(), 4);
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::enter)));
+  EXPECT_EQ(reader.lineOfLastKey(), 4);
+  EXPECT_EQ(reader.next(), ScriptedKey(controlKey('C')));
+  EXPECT_EQ(reader.lineOfLastKey(), 5);
+  EXPECT_THROW(reader.next(), KeyScriptError);  // a comment only begins a line
+  EXPECT_EQ(parseKeyScript("<#\n<# two\r\n<<#"),
+            (std::vector<ScriptedKey>{characterKey('<'), characterKey('#')}));
+}
+
+}  // namespace
 }  // namespace tolvanek
