@@ -104,7 +104,8 @@ TEST_F(HeadlessTest, KeysRunningOutEndWithStatusThree) {
 TEST_F(HeadlessTest, ErrorStopWithTheKeysRunOutEndsWithItsOwnStatus) {
   const fs::path noTables = folder / "no-tables";
   fs::create_directories(noTables);
-  std::ofstream(folder / "keys") << "\n1\n1000\n5\n";  // the table folder is missing: Path not found
+  std::ofstream(folder / "keys")
+      << "\n1\n1000\n5\n";  // the table folder is missing: Path not found
   EXPECT_EQ(run("--headless --keys " + (folder / "keys").string() + " --dump " +
                 (folder / "dump").string() + " --drive-c " + noTables.string()),
             255);
