@@ -205,8 +205,13 @@ TEST(WindowDisplayLoss, EndsWithOneLineOrWithTheErrorStop) {
     const fs::path errors = scratch.path() / "stderr";
     std::optional<testing::VirtualDisplay> display(std::in_place);
     ASSERT_TRUE(display->running()) << "Xvfb did not start";
+    const fs::path suppressions = scratch.path() / "leaks.supp";
+    std::ofstream(suppressions) << testing::kLeakSuppressions;
     const pid_t program = ::fork();
     if (program == 0) {
+      // The leak checker's summary of what it suppressed would be lines on standard error.
+      ::setenv("LSAN_OPTIONS",
+               ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 1);
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
       const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(file, STDERR_FILENO);
