@@ -111,6 +111,9 @@ TEST_F(HeadlessTest, ErrorStopWithTheKeysRunOutEndsWithItsOwnStatus) {
             255);
   EXPECT_EQ(linesOf(dumped("snapshots.tsv")).back(), "exit\t255");
   EXPECT_NE(dumped("0005.txt").find("Path not found"), std::string::npos);
+  const std::vector<std::string> errors = linesOf(readFile(folder / "stderr"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("tolvanek: error 76: Path not found", 0), 0u) << errors[0];
 }
 
 // A dump that cannot be written ends the run at once: one line, status 1, and only whole
