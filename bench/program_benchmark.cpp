@@ -30,10 +30,10 @@ std::string passScript(int passes) {
 
 void designPass(benchmark::State& bench) {
   const int passes = static_cast<int>(bench.range(0));
-  const std::vector<ScriptedKey> keys = parseKeyScript(passScript(passes));
+  const std::string keys = passScript(passes);
   HostFileSystem files;
   for (auto _ : bench) {
-    HeadlessPlatform platform{HeadlessOptions{keys, {}, nullptr, false}};
+    HeadlessPlatform platform{HeadlessOptions{readerOfText(keys), {}, nullptr, false}};
     Program program(platform, files, TOLVANEK_BUILD_DRIVE_C);
     if (program.run().status != 0) bench.SkipWithError("the design passes did not end at 5");
   }

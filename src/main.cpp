@@ -58,8 +58,12 @@ int main(int argc, char** argv) {
 
   tolvanek::HostFileSystem files;
   tolvanek::Program program(*platform, files, line.driveC);
-  const tolvanek::ProgramEnd end = program.run();
-  platform->finish(program.console.screen(), end);
+  tolvanek::ProgramEnd end = program.run();
+  try {
+    platform->finish(program.console.screen(), end);
+  } catch (const tolvanek::ProgramEnd& failed) {  // the last snapshot could not be written
+    end = failed;
+  }
   platform.reset();  // restores the terminal or closes the window
   // Once the screen is back: why the run ended, when that needs saying.
   if (!end.note.empty()) std::cerr << end.note << '\n';

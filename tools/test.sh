@@ -34,3 +34,6 @@ echo "== build and test (address and undefined-behaviour sanitizers)"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
+
+echo "== fuzzing (each fuzzer for 30 s on its seed corpus)"
+tools/fuzz.sh 30

@@ -58,6 +58,9 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
     if (!calculateParts(shapeOf(kind), state, files, driveC)) {
       throw DesignFailure{"No standard resistor is large enough for this design."};
     }
+  } catch (const DamagedTable& damaged) {
+    throw DesignFailure{damagedTableLine(chooseResistorTable(state.tolerance), damaged) + " (" +
+                        table.string() + ")"};
   } catch (const ConsoleError& error) {
     throw DesignFailure{"error " + std::to_string(error.number) + ": " +
                         std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};

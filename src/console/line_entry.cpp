@@ -1,5 +1,6 @@
 // The line editor of readEntry and the conversion of the typed line.
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -184,8 +185,16 @@ class LineEditor {
     ++position_;
   }
 
+  // Blanks up to the next multiple of 8: all of them, or none with the bell when they would
+  // make the line longer than it may be.
   void tab() {
     const std::size_t blanks = 8 - position_ % 8;
+    const std::size_t length =
+        insertMode_ ? line_.size() + blanks : std::max(line_.size(), position_ + blanks);
+    if (length > kLongestLine) {
+      console_.beep();
+      return;
+    }
     for (std::size_t i = 0; i < blanks; ++i) type(' ');
   }
 
@@ -238,7 +247,7 @@ class LineEditor {
 
   // Ctrl+C or Ctrl+Break: "*Break*" behind the typed text, then the break stop.
   [[noreturn]] void stop() {
-    placeCursorAfterLine();
+    placeCursorAt(line_.size());
     console_.screen().cursorShape = CursorShape::hidden;
     for (char c : Text("*Break*")) console_.writeChar(static_cast<std::uint8_t>(c));
     console_.breakStop();
@@ -282,30 +291,31 @@ class LineEditor {
     }
   }
 
-  // Where the cursor stands for an index: on its cell, or just past the last cell.
+  // Where the cursor stands for an index: on the cell of its character, or, past the end of
+  // the line, right behind the cell before it (column 81 behind column 80), as printing leaves
+  // it. The same line and index always give the same place, however the line came about.
   Cell cursorCell(std::size_t index) const {
-    if (index < cells_.size()) return cells_[index];
-    if (cells_.empty()) return {startRow_, startColumn_};
-    return {cells_.back().row, cells_.back().column + 1};
+    if (index < line_.size()) return cells_[index];
+    if (index == 0) return {startRow_, startColumn_};
+    return {cells_[index - 1].row, cells_[index - 1].column + 1};
   }
 
-  void placeCursorAfterLine() {
-    const Cell after = cursorCell(cells_.size());
-    console_.screen().cursorRow = after.row < 1 ? 1 : after.row;
-    console_.screen().cursorColumn = after.column;
+  void placeCursorAt(std::size_t index) {
+    const Cell at = cursorCell(index);
+    console_.screen().cursorRow = at.row < 1 ? 1 : at.row;
+    console_.screen().cursorColumn = at.column;
   }
 
   void showCursor() {
-    const Cell at = cursorCell(position_);
-    ScreenModel& screen = console_.screen();
-    screen.cursorRow = at.row < 1 ? 1 : at.row;
-    screen.cursorColumn = at.column;
-    screen.cursorShape = insertMode_ ? CursorShape::halfBlock : CursorShape::underline;
+    placeCursorAt(position_);
+    console_.screen().cursorShape = insertMode_ ? CursorShape::halfBlock : CursorShape::underline;
   }
 
+  // Enter: the line ends behind every cell the line has taken, so that nothing of the entry
+  // is printed over.
   void finish() {
     console_.screen().cursorShape = CursorShape::hidden;
-    placeCursorAfterLine();
+    placeCursorAt(cells_.size());
     console_.endLine();
   }
 

@@ -25,6 +25,10 @@ class Platform {
   virtual Key nextKey() = 0;
   // Sounds the bell once.
   virtual void ring() = 0;
+  // The program is busy for a while without waiting for a key (the resistor tables are being
+  // searched): show `screen` now. A front end that keeps only the screens of key waits (the
+  // headless one) ignores it.
+  virtual void present(const ScreenModel& /*screen*/) {}
 
   // Standard input or output is redirected to a file: the error stop neither prompts nor waits.
   virtual bool redirected() const { return false; }

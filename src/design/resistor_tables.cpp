@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "console/program_end.h"
 #include "console/single_precision.h"
@@ -48,19 +50,27 @@ int readErrorNumber(int error) {
   }
 }
 
-// The notice that ends a pass whose target lies above every value of the table: in the style
-// of the invalid-selection notice, on the blue screen the calculation left, then the menu.
-void showNoStandardResistorNotice(Session& session) {
+// The notice that ends a pass without a standard value: in the style of the invalid-selection
+// notice, on the blue screen the calculation left, the line centred on row 11, then the menu.
+void showTableNotice(Session& session, const Text& line) {
   Console& console = session.console;
   console.setColors(15);
   console.clearScreen();
   console.beep();
-  console.moveCursor(11, 14);
-  console.putLine("No standard resistor is large enough for this design.");
+  console.moveCursor(
+      11, line.size() >= kColumns ? 1 : static_cast<int>(kColumns - line.size()) / 2 + 1);
+  console.putLine(line);
   console.moveCursor(13, 18);
   console.readEntry("Press <ENTER> to return to the MAIN MENU.");
   // The later stages of the pass see the same flag as after an M at an entry and do nothing.
   session.state.abortFlag = kTrue;
+}
+
+// Whether a record's value can stand in a table after `before` (nothing for record 1): a
+// positive number that stays finite and above 0 as a single, above the value before it.
+bool isStandardValue(double value, std::optional<double> before) {
+  const float single = toSingle(value);
+  return std::isfinite(single) && single > 0 && (!before || value > *before);
 }
 
 }  // namespace
@@ -78,6 +88,10 @@ const Text& dosPathOf(ResistorTable table) {
       break;
   }
   return onePercent;
+}
+
+Text damagedTableLine(ResistorTable table, const DamagedTable& damaged) {
+  return dosPathOf(table) + " is damaged at record " + std::to_string(damaged.record) + ".";
 }
 
 std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text& dosPath) {
@@ -99,12 +113,15 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, Sourc
   } catch (const FileFault& fault) {
     raiseError(openErrorNumber(fault.error, files, path), where);
   }
+  size_ = file_->size();
 }
 
 std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
   if (record < 1) raiseError(63, where);
   std::array<unsigned char, kRecordLength> bytes{};
   const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+  // A file that grows while it is read, or that never ends, is read only to its first size.
+  if (start + kRecordLength > file.size()) return std::nullopt;
   std::size_t got = 0;
   while (got < bytes.size()) {
     std::size_t count = 0;
@@ -128,11 +145,21 @@ std::optional<float> nearestStandardValue(TableFile& file, float target) {
   long record = 1;
   long last = 0;
   float upper = 0;
+  std::optional<double> previous;
   do {
     const std::optional<double> value = readTableRecord(file, record);
-    if (!value) return std::nullopt;
+    if (!value) {
+      // An empty file, or an incomplete record, is a damaged table; a clean end of a table
+      // whose last value equals the target yields that value at distance 0.
+      const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+      if (record == 1 || start < file.size()) throw DamagedTable{record};
+      if (toSingle(*previous) == target) return target;
+      return std::nullopt;
+    }
+    if (!isStandardValue(*value, previous)) throw DamagedTable{record};
     // Exact: the target is widened to the record's precision, the record is not narrowed.
     if (*value > static_cast<double>(target)) upper = toSingle(*value);
+    previous = value;
     last = record;
     ++record;
   } while (!(upper > target));
@@ -161,6 +188,8 @@ bool findStandardResistors(FileSystem& files, const std::filesystem::path& drive
 
 void lookupStandardResistors(Session& session, ResistorTable table,
                              std::span<const ResistorPair> pairs) {
+  // What is on the screen (the calculation's notice) stays in view while the table is searched.
+  session.console.platform().present(session.console.screen());
   const Text& dosPath = dosPathOf(table);
   bool found = false;
   try {
@@ -169,9 +198,12 @@ void lookupStandardResistors(Session& session, ResistorTable table,
     // Standard error then tells which file failed, and where it lies on this machine.
     error.subject = dosPath + " (" + hostPathOf(session.driveC, dosPath).string() + ")";
     throw;
+  } catch (const DamagedTable& damaged) {
+    showTableNotice(session, damagedTableLine(table, damaged));
+    return;
   }
   // The table is closed again before the notice is shown.
-  if (!found) showNoStandardResistorNotice(session);
+  if (!found) showTableNotice(session, "No standard resistor is large enough for this design.");
 }
 
 }  // namespace tolvanek

@@ -35,18 +35,33 @@ class TableFile {
   TableFile(FileSystem& files, const std::filesystem::path& path, SourceLocation where);
 
   ReadableFile& file() { return *file_; }
+  // The number of bytes that may be read: the size of the file when it was opened.
+  std::uint64_t size() const { return size_; }
 
  private:
   std::unique_ptr<ReadableFile> file_;
+  std::uint64_t size_ = 0;
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is
-// complete: an incomplete last record is not a value. Error 63 for a record number below 1.
+// complete: an incomplete last record is not a value. Nothing beyond the size the file had
+// when it was opened is read. Error 63 for a record number below 1.
 std::optional<double> readTableRecord(TableFile& file, long record,
                                       SourceLocation where = SourceLocation::current());
 
-// The standard value nearest to `target`, the lower one on a tie; nothing when the table has
-// no value above the target.
+// A table whose record `record` is no standard value: missing from an empty file, incomplete,
+// not a positive number that a single holds (NaN, infinite, 0 or below, beyond the single
+// range either way), or not above the record before it.
+struct DamagedTable {
+  long record;
+};
+
+// "C:\TOLVANEK\5RESARY.DAT is damaged at record 12." for the notice and the design command.
+Text damagedTableLine(ResistorTable table, const DamagedTable& damaged);
+
+// The standard value nearest to `target`, the lower one on a tie; a target equal to the last
+// value yields it. Nothing when the table has no value above the target. Throws DamagedTable
+// for the first damaged record the scan reaches.
 std::optional<float> nearestStandardValue(TableFile& file, float target);
 
 // One resistor to look up: the design-state field of its target and the field of its result.
@@ -58,14 +73,14 @@ struct ResistorPair {
 // Opens the table below `driveC`, finds each pair's standard value in order (each scan from
 // record 1) and closes the table. Returns false, at the first target that lies above every
 // value of the table, when no standard value is large enough. Shows nothing; a failing table
-// raises its error.
+// raises its error, and a damaged one throws DamagedTable.
 bool findStandardResistors(FileSystem& files, const std::filesystem::path& driveC,
                            ResistorTable table, DesignState& state,
                            std::span<const ResistorPair> pairs);
 
 // findStandardResistors for a pass of the screens. When a target lies above every value of the
-// table, the pass ends with a notice instead of a result: abortFlag becomes "TRUE", so no
-// schematic or results follow.
+// table, or the scan meets a damaged record, the pass ends with a notice instead of a result:
+// abortFlag becomes "TRUE", so no schematic or results follow.
 void lookupStandardResistors(Session& session, ResistorTable table,
                              std::span<const ResistorPair> pairs);
 inline void lookupStandardResistors(Session& session, ResistorTable table,

@@ -4,30 +4,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/front_end_module.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/key_file.h"
 
 namespace tolvanek {
 namespace {
-
-std::string readAll(const std::string& file) {
-  if (file == "-") {
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw KeyScriptError("cannot read the key file " + file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Where a front end's module may be: beside the program (a build tree), or in lib/tolvanek
 // beside the bin folder of an installed one.
@@ -76,7 +62,7 @@ std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options) {
                                                          : FrontEndKind::headless;
     if (kind == FrontEndKind::headless) {
       HeadlessOptions headless;
-      headless.keys = parseKeyScript(readAll("-"));
+      headless.keys = openKeyFile("-");
       headless.textOut = stdout;
       headless.redirected = true;
       return std::make_unique<HeadlessPlatform>(std::move(headless));
@@ -85,7 +71,7 @@ std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options) {
   switch (kind) {
     case FrontEndKind::headless: {
       HeadlessOptions headless;
-      headless.keys = parseKeyScript(readAll(options.keysFile));
+      headless.keys = openKeyFile(options.keysFile);
       headless.dumpDirectory = options.dumpDirectory;
       return std::make_unique<HeadlessPlatform>(std::move(headless));
     }

@@ -1,5 +1,6 @@
 #include "platform/key_names.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -101,57 +102,127 @@ std::string scriptOf(const Key& key) {
   }
 }
 
-std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
-  std::vector<ScriptedKey> keys;
-  std::size_t offset = 0;
-  while (offset < script.size()) {
-    const char c = script[offset];
+namespace {
+
+// The longest name between angle brackets ("Ctrl+Right"), with room to spare: a "<" without a
+// ">" this close behind it is malformed, wherever a ">" comes later.
+constexpr std::size_t kLongestName = 32;
+// How much is asked of the source at a time.
+constexpr std::size_t kChunk = 4096;
+
+}  // namespace
+
+bool KeyScriptReader::have(std::size_t count) {
+  while (pending_.size() - at_ < count) {
+    if (ended_) return false;
+    if (at_ >= kChunk) {  // what has been parsed is given back
+      pending_.erase(0, at_);
+      dropped_ += at_;
+      at_ = 0;
+    }
+    const std::size_t old = pending_.size();
+    pending_.resize(old + kChunk);
+    const std::size_t got = source_(pending_.data() + old, kChunk);
+    pending_.resize(old + got);
+    if (got == 0) ended_ = true;
+  }
+  return true;
+}
+
+void KeyScriptReader::malformedName(std::size_t nameLength) const {
+  const std::string name = pending_.substr(at_ + 1, std::min<std::size_t>(nameLength, 20));
+  throw KeyScriptError("malformed key name <" + name + "> at byte " +
+                       std::to_string(dropped_ + at_ + 1) + " (write << for a literal <)");
+}
+
+bool KeyScriptReader::skipComment() {
+  // Only as many bytes as the decision needs: a pipe may not have written more yet.
+  if (!lineStart_ || !have(1) || pending_[at_] != '<') return false;
+  if (!have(2) || pending_[at_ + 1] != '#') return false;
+  while (have(1)) {
+    if (pending_[at_++] == '\n') break;
+  }
+  ++line_;
+  return true;
+}
+
+std::optional<ScriptedKey> KeyScriptReader::next() {
+  while (skipComment()) {
+  }
+  const int line = line_;
+  const std::optional<ScriptedKey> key = readKey();
+  if (!key) return std::nullopt;
+  keyLine_ = line;
+  lineStart_ = *key && **key == namedKey(KeyType::enter) && pending_[at_ - 1] == '\n';
+  if (lineStart_) ++line_;
+  return key;
+}
+
+std::optional<ScriptedKey> KeyScriptReader::readKey() {
+  for (;;) {
+    if (!have(1)) return std::nullopt;
+    const char c = pending_[at_];
     if (c == '<') {
-      if (offset + 1 < script.size() && script[offset + 1] == '<') {
-        keys.push_back(characterKey('<'));
-        offset += 2;
-        continue;
+      if (have(2) && pending_[at_ + 1] == '<') {
+        at_ += 2;
+        return characterKey('<');
       }
-      const std::size_t close = script.find('>', offset);
-      const std::string_view name = close == std::string_view::npos
-                                        ? script.substr(offset + 1)
-                                        : script.substr(offset + 1, close - offset - 1);
-      const auto key = close == std::string_view::npos ? std::nullopt : keyOfName(name);
-      if (!key) {
-        throw KeyScriptError("malformed key name <" + std::string(name.substr(0, 20)) +
-                             "> at byte " + std::to_string(offset + 1) +
-                             " (write << for a literal <)");
+      std::size_t length = 0;  // of the name after the "<"
+      while (have(length + 2) && pending_[at_ + 1 + length] != '>' && length <= kLongestName) {
+        ++length;
       }
-      keys.push_back(*key);
-      offset = close + 1;
-      continue;
+      if (!have(length + 2) || pending_[at_ + 1 + length] != '>') malformedName(length);
+      const auto key = keyOfName(std::string_view(pending_).substr(at_ + 1, length));
+      if (!key) malformedName(length);
+      at_ += length + 2;
+      return *key;
     }
     if (c == '\n') {
-      keys.push_back(namedKey(KeyType::enter));
-      ++offset;
-      continue;
+      ++at_;
+      return namedKey(KeyType::enter);
     }
     if (c == '\r') {  // a carriage return of a CR LF line end
-      ++offset;
+      ++at_;
       continue;
     }
     if (c == '\t') {
-      keys.push_back(namedKey(KeyType::tab));
-      ++offset;
-      continue;
+      ++at_;
+      return namedKey(KeyType::tab);
     }
-    const std::size_t start = offset;
-    const auto character = decodeUtf8(script, offset);
+    // The bytes of this character (as its first one tells), or what is left of the script.
+    const auto lead = static_cast<unsigned char>(c);
+    have(lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+    const std::string_view rest = std::string_view(pending_).substr(at_);
+    std::size_t offset = 0;
+    const auto character = decodeUtf8(rest, offset);
     if (!character) {
-      throw KeyScriptError("malformed UTF-8 at byte " + std::to_string(start + 1));
+      throw KeyScriptError("malformed UTF-8 at byte " + std::to_string(dropped_ + at_ + 1));
     }
-    const auto code = typedCodeOf(*character);
-    if (code) {
-      keys.push_back(characterKey(*code));
-    } else {
-      keys.push_back(std::nullopt);
-    }
+    at_ += offset;
+    if (const auto code = typedCodeOf(*character)) return characterKey(*code);
+    return ScriptedKey{};
   }
+}
+
+KeyScriptReader readerOfText(std::string script) {
+  return KeyScriptReader(
+      [script = std::move(script), at = std::size_t{0}](char* buffer, std::size_t size) mutable {
+        const std::size_t count = std::min(size, script.size() - at);
+        std::copy_n(script.data() + at, count, buffer);
+        at += count;
+        return count;
+      });
+}
+
+std::vector<ScriptedKey> parseKeyScript(std::string_view script) {
+  KeyScriptReader reader([script](char* buffer, std::size_t size) mutable {
+    const std::size_t count = std::min(size, script.size());
+    std::copy_n(script.data(), count, buffer);
+    script.remove_prefix(count);
+    return count;
+  });
+  std::vector<ScriptedKey> keys;
+  while (const auto key = reader.next()) keys.push_back(*key);
   return keys;
 }
 

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -89,7 +91,12 @@ void writePng(const std::filesystem::path& path, const IndexedImage& image) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width + 1) / 2);
   File file(std::fopen(path.c_str(), "wb"));
   if (!file || !encodePng(file.get(), image, row.data())) {
-    throw std::runtime_error("cannot write " + path.string());
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+  }
+  // The last of the picture may still be buffered: a full disk shows only here.
+  const bool failed = std::ferror(file.get()) != 0;
+  if (std::fclose(file.release()) != 0 || failed) {
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
   }
 }
 

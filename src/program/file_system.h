@@ -23,13 +23,16 @@ class ReadableFile {
   // Reads up to bytes.size() bytes from `offset`; returns how many were read, 0 at the end of
   // the file. Throws FileFault when the read fails.
   virtual std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) = 0;
+  // The size of the file in bytes when it was opened; nothing is read beyond it.
+  virtual std::uint64_t size() const = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens a file for reading. Throws FileFault when it cannot be opened; a folder in place of
-  // the file is EISDIR.
+  // Opens a plain file for reading. Throws FileFault when it cannot be opened; a folder in
+  // place of the file is EISDIR, anything else that is not a plain file (a FIFO, a device, a
+  // socket) is EINVAL. Opening never waits for a writer or a device.
   virtual std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) = 0;
   // Whether `path` names a folder (false when it does not exist or cannot be examined).
   virtual bool isFolder(const std::filesystem::path& path) = 0;

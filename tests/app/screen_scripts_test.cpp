@@ -2,6 +2,9 @@
 // dumps the headless program must write for it (`expected/`: snapshots.tsv and the .txt and
 // .attr of every snapshot). The real program is run on the script and every file compared.
 //
+// A failure names the snapshot and the line of `keys` whose key led to it. Start a script
+// with a comment line ("<# what it checks") and mark its steps the same way.
+//
 // To add a script, make the folder with its `keys` file and run
 //   tools/record_screens.sh NAME
 // then read every expected file once before committing it.
@@ -12,6 +15,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
+#include "platform/key_names.h"
 #include "support/headless_run.h"
 
 namespace tolvanek {
@@ -37,6 +43,63 @@ std::string firstDifference(const std::string& want, const std::string& got) {
   }
 }
 
+// Replays a script in this process and keeps, for every snapshot, the line of the key
+// press it follows (0 before the first): the headless front end's waits, in its order.
+class KeyLineRecorder final : public Platform {
+ public:
+  explicit KeyLineRecorder(const std::string& script)
+      : reader_([script, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
+          const std::size_t count = std::min(size, script.size() - at);
+          std::copy_n(script.data() + at, count, buffer);
+          at += count;
+          return count;
+        }) {}
+
+  void show(const ScreenModel&, WaitReason reason) override {
+    reason_ = reason;
+    if (reason != WaitReason::entryKey) lines.push_back(reader_.lineOfLastKey());
+  }
+  Key nextKey() override {
+    while (const auto key = reader_.next()) {
+      if (*key) return **key;
+    }
+    if (reason_ == WaitReason::errorKey) return namedKey(KeyType::enter);
+    throw ProgramEnd{3, {}, {}};
+  }
+  void ring() override {}
+  void finish(const ScreenModel&, const ProgramEnd&) override {
+    lines.push_back(reader_.lineOfLastKey());
+  }
+
+  std::vector<int> lines;
+
+ private:
+  KeyScriptReader reader_;
+  WaitReason reason_ = WaitReason::entryStart;
+};
+
+std::vector<int> keyLinesOfSnapshots(const fs::path& keys) {
+  KeyLineRecorder recorder(readFile(keys));
+  HostFileSystem files;
+  Program program(recorder, files, TOLVANEK_BUILD_DRIVE_C);
+  recorder.finish(program.console.screen(), program.run());
+  return recorder.lines;
+}
+
+// "snapshot 4, after line 7 of keys: |1000|" for a dump file named NNNN.something.
+std::string snapshotPlace(const fs::path& name, const fs::path& keys,
+                          const std::vector<int>& lines) {
+  const int snapshot = std::atoi(name.stem().string().c_str());
+  if (snapshot < 1 || snapshot > static_cast<int>(lines.size())) return "";
+  const int line = lines[static_cast<std::size_t>(snapshot - 1)];
+  std::string text = "snapshot " + std::to_string(snapshot);
+  if (line == 0) return text + ", before the first key";
+  std::istringstream script(readFile(keys));
+  std::string keyLine;
+  for (int i = 0; i < line; ++i) std::getline(script, keyLine);
+  return text + ", after line " + std::to_string(line) + " of keys: |" + keyLine + "|";
+}
+
 class ScreenScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenScript, WritesTheExpectedDumps) {
@@ -44,12 +107,16 @@ TEST_P(ScreenScript, WritesTheExpectedDumps) {
   const fs::path out = testing::freshTempFolder("screens-" + GetParam()) / "dump";
   ASSERT_GE(testing::runHeadless(folder / "keys", out), 0);
   int files = 0;
+  std::vector<int> lines;  // replayed only when a file differs
   for (const auto& entry : fs::directory_iterator(folder / "expected")) {
     const fs::path name = entry.path().filename();
     ++files;
     const std::string want = readFile(entry.path());
     const std::string got = readFile(out / name);
-    EXPECT_EQ(want, got) << name << ": " << firstDifference(want, got);
+    if (want == got) continue;
+    if (lines.empty()) lines = keyLinesOfSnapshots(folder / "keys");
+    ADD_FAILURE() << name << " (" << snapshotPlace(name, folder / "keys", lines)
+                  << "): " << firstDifference(want, got);
   }
   EXPECT_GT(files, 0);
   // No more snapshots than expected.

@@ -191,11 +191,51 @@ TEST_F(LineEntryTest, CtrlBreakStopsWithStatusZero) {
   }
 }
 
-TEST_F(LineEntryTest, BreakBehindTheWholeLineEvenWithTheCursorInside) {
-  platform.type("abcd<Home><Ctrl+C>x");
-  console.moveCursor(2, 1);
-  EXPECT_THROW(console.readEntry(""), ProgramEnd);
-  EXPECT_EQ(rowText(screen, 2), "abcd*Break*");
+TEST(LineEntryBreak, BreakStandsBehindTheTypedText) {
+  struct Case {
+    const char* keys;
+    const char* row;
+  };
+  for (const Case& c : {Case{"abcd<Home><Ctrl+C>x", "abcd*Break*"},
+                        Case{"12345<Backspace><Backspace><Ctrl+C>x", "123*Break*"},
+                        Case{"12345<Esc><Ctrl+C>x", "*Break*"}}) {
+    FakePlatform platform(c.keys);
+    Console console(platform);
+    console.moveCursor(2, 1);
+    EXPECT_THROW(console.readEntry(""), ProgramEnd);
+    EXPECT_EQ(rowText(console.screen(), 2), c.row) << c.keys;
+  }
+}
+
+TEST_F(LineEntryTest, TabThatWouldMakeTheLineTooLongIsDroppedWhole) {
+  // 250 characters: a Tab would add 6 blanks, one more than the line may take.
+  platform.type(std::string(250, 'x') + "<Tab>y\n" + std::string(255, 'x') + "<Home><Tab>\n");
+  console.moveCursor(1, 1);
+  EXPECT_EQ(console.readEntry(""), std::string(250, 'x') + "y");
+  EXPECT_EQ(platform.bells, 1);
+  // Overwriting the start of a full line makes it no longer: taken whole.
+  EXPECT_EQ(console.readEntry(""), std::string(247, 'x'));
+  EXPECT_EQ(platform.bells, 1);
+}
+
+TEST(LineEntryCursor, SameLineSamePlaceAtTheWrap) {
+  // From column 52, the 29th character lands in column 80 and the 30th on the next row.
+  struct Case {
+    const char* name;
+    std::string keys;
+    int row, column;
+  };
+  for (const Case& c : {Case{"29 typed", std::string(29, 'x'), 11, 81},
+                        Case{"30 typed, Backspace", std::string(30, 'x') + "<Backspace>", 11, 81},
+                        Case{"30 typed, Left", std::string(30, 'x') + "<Left>", 12, 1},
+                        Case{"30 typed", std::string(30, 'x'), 12, 2}}) {
+    FakePlatform platform(c.keys);
+    Console console(platform);
+    console.moveCursor(11, 52);
+    EXPECT_THROW(console.readEntry(""), ProgramEnd);  // the keys run out at the next wait
+    EXPECT_EQ(console.screen().cursorRow, c.row) << c.name;
+    EXPECT_EQ(console.screen().cursorColumn, c.column) << c.name;
+  }
 }
 
 TEST_F(LineEntryTest, RedirectedBreakNeitherPromptsNorWaits) {

@@ -2,10 +2,15 @@
 
 #include "design/resistor_tables.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -95,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NearestCase{"EqualValue", kHundreds, 200, 200},
         NearestCase{"EqualToTheFirstValue", kHundreds, 100, 100},
+        NearestCase{"EqualToTheLastValue", kHundreds, 400, 400},
+        NearestCase{"EqualToTheLastValueInSingle", {100, 400.00000000001}, 400, 400},
         NearestCase{"HalfwayTieGoesLower", kHundreds, 150, 100},
         NearestCase{"NearerTheUpper", kHundreds, 180, 200},
         NearestCase{"NearerTheLower", kHundreds, 120, 100},
@@ -111,7 +118,30 @@ TEST(NearestValue, IncompleteRecordAtTheEndIsNotAValue) {
   run.lookUp(310);
   EXPECT_EQ(run.session.state.resistor1, 300);
   run.lookUp(450);  // nothing above 400: the stray bytes are not read as a record
+  EXPECT_EQ(run.session.state.resistor1, 300);
   EXPECT_EQ(run.session.state.abortFlag, kTrue);
+  EXPECT_EQ(testing::rowText(run.platform.waits.at(0), 11),
+            std::string(16, ' ') + "C:\\TOLVANEK\\5RESARY.DAT is damaged at record 5.");
+}
+
+TEST(NearestValue, ScanStopsAtTheSizeTheFileHadWhenOpened) {
+  // A file that grows while it is read (or never ends) is searched only to its first size.
+  testing::FakeFileSystem files;
+  files.folders = {"/c", "/c/TOLVANEK"};
+  TableFolder folder;
+  folder.write("5RESARY.DAT", kHundreds);
+  std::ifstream in(folder.folder() / "5RESARY.DAT", std::ios::binary);
+  files.files["/c/TOLVANEK/5RESARY.DAT"].assign(std::istreambuf_iterator<char>(in), {});
+  files.sizeShown = 16;
+  FakePlatform platform("\n");
+  Console console{platform};
+  Session session{console, {}, "/c", files};
+  session.state.resistorTarget1 = 350;
+  lookupStandardResistors(session, ResistorTable::fivePercent,
+                          {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+  EXPECT_EQ(session.state.resistor1, 0);
+  EXPECT_EQ(testing::rowText(platform.waits.at(0), 11),
+            std::string(13, ' ') + "No standard resistor is large enough for this design.");
 }
 
 TEST(NearestValue, TargetBelowTheFirstValueIsBadRecordNumber) {
@@ -133,6 +163,28 @@ TEST(NearestValue, SecondTargetIsSearchedFromRecordOne) {
     EXPECT_EQ(run.session.state.resistor1, c.expected1) << c.first << ", " << c.second;
     EXPECT_EQ(run.session.state.resistor2, c.expected2) << c.first << ", " << c.second;
   }
+}
+
+TEST(NearestValue, TheScreenIsPresentedBeforeTheTableIsOpened) {
+  // The front ends draw only at key waits otherwise: a slow table would leave the entry
+  // screen frozen instead of the calculation's notice. The open fails here, yet the notice
+  // has been presented.
+  testing::FakeFileSystem files;
+  files.openFault = EIO;
+  FakePlatform platform;
+  Console console{platform};
+  Session session{console, {}, "/c", files};
+  console.moveCursor(12, 32);
+  console.putLine("COMPUTING VALUES");
+  session.state.resistorTarget1 = 150;
+  EXPECT_EQ(errorNumberOf([&] {
+              lookupStandardResistors(session, ResistorTable::fivePercent,
+                                      {{&DesignState::resistorTarget1, &DesignState::resistor1}});
+            }),
+            57);
+  ASSERT_EQ(platform.presented.size(), 1u);
+  EXPECT_EQ(testing::rowText(platform.presented[0], 12), std::string(31, ' ') + "COMPUTING VALUES");
+  EXPECT_TRUE(platform.waits.empty());  // no key wait, so no snapshot of it
 }
 
 TEST(NearestValue, ReplacedTableIsUsedFromTheNextCalculation) {
@@ -192,8 +244,6 @@ TEST_P(NoValueAbove, EndsThePassWithANotice) {
 
 INSTANTIATE_TEST_SUITE_P(Lookup, NoValueAbove,
                          ::testing::Values(AboveCase{"AboveTheLastValue", kHundreds, 450},
-                                           AboveCase{"EqualToTheLastValue", kHundreds, 400},
-                                           AboveCase{"EmptyTable", {}, 150},
                                            AboveCase{"InfiniteTarget", kHundreds,
                                                      std::numeric_limits<float>::infinity()}),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -205,6 +255,58 @@ TEST(NoValueAbove, SecondTargetAboveTheTableEndsThePass) {
   EXPECT_EQ(run.session.state.abortFlag, kTrue);
   EXPECT_EQ(run.platform.waits.size(), 1u);
 }
+
+// A record that is no standard value: a notice naming the table and the record, never a value
+// in the results, then back to the MAIN MENU.
+struct DamagedCase {
+  const char* name;
+  std::vector<double> table;
+  int strayBytes;
+  float target;
+  int record;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TableDamage : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(TableDamage, EndsThePassWithANoticeNamingTheRecord) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> table = GetParam().table;
+  for (double& value : table) {
+    if (value == -1) value = nan;  // -1 stands for a NaN in the cases
+  }
+  LookupRun run("\n");
+  run.folder.write("5RESARY.DAT", table, GetParam().strayBytes);
+  run.lookUp(GetParam().target);
+
+  EXPECT_EQ(run.session.state.abortFlag, kTrue);
+  EXPECT_EQ(run.session.state.resistor1, 0);
+  EXPECT_EQ(run.platform.bells, 1);
+  ASSERT_EQ(run.platform.waits.size(), 1u);
+  const std::string line =
+      "C:\\TOLVANEK\\5RESARY.DAT is damaged at record " + std::to_string(GetParam().record) + ".";
+  const ScreenModel& screen = run.platform.waits[0];
+  EXPECT_EQ(testing::rowText(screen, 11), std::string((80 - line.size()) / 2, ' ') + line);
+  EXPECT_EQ(testing::rowText(screen, 13),
+            std::string(17, ' ') + "Press <ENTER> to return to the MAIN MENU.");
+  EXPECT_TRUE(testing::allAttributes(screen, 11, 1, kColumns, makeAttribute(15, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookup, TableDamage,
+    ::testing::Values(
+        DamagedCase{"EmptyFile", {}, 0, 150, 1}, DamagedCase{"SevenBytes", {}, 7, 150, 1},
+        DamagedCase{"NaNJustBelowTheTarget", {100, -1, 300}, 0, 250, 2},
+        DamagedCase{"AllNaN", {-1, -1, -1}, 0, 150, 1},
+        DamagedCase{"Zero", {0, 100, 200}, 0, 150, 1},
+        DamagedCase{"Negative", {100, -200, 300}, 0, 250, 2},
+        DamagedCase{"Infinite", {100, 200, std::numeric_limits<double>::infinity()}, 0, 250, 3},
+        DamagedCase{"Descending", {100, 300, 200, 400}, 0, 350, 3},
+        DamagedCase{"Repeated", {100, 200, 200, 400}, 0, 350, 3}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TableOpen, FailuresEndInTheirErrorNumbers) {
   {
@@ -229,6 +331,23 @@ TEST(TableOpen, FailuresEndInTheirErrorNumbers) {
     SCOPED_TRACE("a folder in place of the file");
     LookupRun run;
     std::filesystem::create_directory(run.folder.folder() / "5RESARY.DAT");
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 75);
+  }
+  {
+    // Refused before anything is read: a FIFO would wait for a writer, and reads of it fail.
+    SCOPED_TRACE("a FIFO in place of the file");
+    LookupRun run;
+    const std::filesystem::path fifo = run.folder.folder() / "5RESARY.DAT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, so that a blocking open could not hang the test.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 75);
+    ::close(writer);
+  }
+  {
+    SCOPED_TRACE("a link to a device that never ends");
+    LookupRun run;
+    std::filesystem::create_symlink("/dev/zero", run.folder.folder() / "5RESARY.DAT");
     EXPECT_EQ(errorNumberOf([&] { run.lookUp(150); }), 75);
   }
 }
@@ -285,6 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TableFaults,
                                            FaultCase{"OpenTooManyForTheProcess", EMFILE, {}, 67},
                                            FaultCase{"OpenTooManyForTheSystem", ENFILE, {}, 67},
                                            FaultCase{"OpenFolder", EISDIR, {}, 75},
+                                           FaultCase{"OpenNotAPlainFile", EINVAL, {}, 75},
                                            FaultCase{"OpenOther", ELOOP, {}, 75},
                                            FaultCase{"ReadInputOutput", {}, EIO, 57},
                                            FaultCase{"ReadAccess", {}, EACCES, 70},

@@ -1,7 +1,10 @@
 // The headless front end as scripts use it: the real program, key files in, dumps out.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,10 +44,12 @@ class HeadlessTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  // Runs the program with `arguments`; standard output and error go to files in the folder.
-  int run(const std::string& arguments, const std::string& input = "") {
+  // Runs the program with `arguments` (after the shell commands of `before`); standard output
+  // and error go to files in the folder.
+  int run(const std::string& arguments, const std::string& input = "",
+          const std::string& before = "") {
     std::ofstream(folder / "stdin") << input;
-    const std::string command = std::string(TOLVANEK_BINARY) + " " + arguments + " <" +
+    const std::string command = before + "exec " + TOLVANEK_BINARY + " " + arguments + " <" +
                                 (folder / "stdin").string() + " >" + (folder / "stdout").string() +
                                 " 2>" + (folder / "stderr").string();
     const int status = std::system(command.c_str());
@@ -94,6 +99,106 @@ TEST_F(HeadlessTest, KeysRunningOutEndWithStatusThree) {
   EXPECT_EQ(table[3], "3\ttext\t19\t48\t0");  // the last snapshot: the menu, still waiting
   EXPECT_EQ(table[4], "exit\t3");
   EXPECT_EQ(linesOf(readFile(folder / "stderr")).size(), 1u);
+}
+
+TEST_F(HeadlessTest, ErrorStopWithTheKeysRunOutEndsWithItsOwnStatus) {
+  const fs::path noTables = folder / "no-tables";
+  fs::create_directories(noTables);
+  std::ofstream(folder / "keys")
+      << "\n1\n1000\n5\n";  // the table folder is missing: Path not found
+  EXPECT_EQ(run("--headless --keys " + (folder / "keys").string() + " --dump " +
+                (folder / "dump").string() + " --drive-c " + noTables.string()),
+            255);
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")).back(), "exit\t255");
+  EXPECT_NE(dumped("0005.txt").find("Path not found"), std::string::npos);
+  const std::vector<std::string> errors = linesOf(readFile(folder / "stderr"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("tolvanek: error 76: Path not found", 0), 0u) << errors[0];
+}
+
+// A dump that cannot be written ends the run at once: one line, status 1, and only whole
+// snapshots left in the folder.
+TEST_F(HeadlessTest, UnwritableSnapshotEndsTheRunAtOnce) {
+  fs::create_directories(folder / "dump" / "0002.png");  // a folder where a picture must go
+  EXPECT_EQ(runKeys("\n5\n"), 1);
+  const std::vector<std::string> errors = linesOf(readFile(folder / "stderr"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("tolvanek: cannot write ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("0002.png"), std::string::npos) << errors[0];
+  EXPECT_TRUE(fs::exists(folder / "dump" / "0001.png"));
+  EXPECT_FALSE(fs::exists(folder / "dump" / "0002.txt"));
+  EXPECT_FALSE(fs::exists(folder / "dump" / "0002.attr"));
+  EXPECT_FALSE(fs::exists(folder / "dump" / "0003.txt"));
+  EXPECT_EQ(linesOf(dumped("snapshots.tsv")).size(), 2u);  // the heading and snapshot 1
+}
+
+TEST_F(HeadlessTest, FullDiskLeavesNoPartFilesBehind) {
+  // Files may grow to 512 bytes only, as on a disk that fills up: the first text fails.
+  std::ofstream(folder / "keys") << "\n5\n";
+  EXPECT_EQ(run("--headless --keys " + (folder / "keys").string() + " --dump " +
+                    (folder / "dump").string(),
+                "", "trap '' XFSZ; ulimit -f 1; "),
+            1);
+  const std::vector<std::string> errors = linesOf(readFile(folder / "stderr"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("0001.txt"), std::string::npos) << errors[0];
+  for (const auto& entry : fs::directory_iterator(folder / "dump")) {
+    EXPECT_EQ(entry.path().filename(), "snapshots.tsv");
+  }
+}
+
+TEST_F(HeadlessTest, UnwritableStandardOutputEndsTheRun) {
+  std::ofstream(folder / "stdin") << "\n5\n";
+  const std::string command = std::string(TOLVANEK_BINARY) + " <" + (folder / "stdin").string() +
+                              " >/dev/full 2>" + (folder / "stderr").string();
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(linesOf(readFile(folder / "stderr")).size(), 1u);
+}
+
+TEST_F(HeadlessTest, KeyFileThatIsAFolderIsAUsageError) {
+  EXPECT_EQ(run("--headless --keys " + folder.string()), 2);
+  EXPECT_EQ(
+      linesOf(readFile(folder / "stderr")),
+      (std::vector<std::string>{"tolvanek: the key file " + folder.string() + " is a folder"}));
+}
+
+// Keys from a FIFO drive the program as they are written: the menu is shown while the writer
+// still holds the FIFO open, and a malformed name found later is still a usage error.
+TEST_F(HeadlessTest, FifoDrivesTheProgramAsItIsWritten) {
+  for (const bool malformed : {false, true}) {
+    SCOPED_TRACE(malformed ? "malformed later" : "well formed");
+    const fs::path fifo = folder / "keys.fifo";
+    const fs::path dump = folder / (malformed ? "dump-malformed" : "dump");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int errors = ::open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(errors, STDERR_FILENO);
+      ::execl(TOLVANEK_BINARY, TOLVANEK_BINARY, "--headless", "--keys", fifo.c_str(), "--dump",
+              dump.c_str(), "--drive-c", TOLVANEK_BUILD_DRIVE_C, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "\n", 1), 1);  // past the title screen to the menu
+    bool menuShown = false;
+    for (int waited = 0; waited < 200 && !menuShown; ++waited) {
+      ::usleep(50'000);
+      menuShown = linesOf(readFile(dump / "snapshots.tsv")).size() >= 3;
+    }
+    EXPECT_TRUE(menuShown) << "the menu did not come up while the FIFO stayed open";
+    const std::string rest = malformed ? "<Bogus>" : "5\n";
+    ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(writer);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, malformed ? 2 : 0);
+    if (malformed) {
+      EXPECT_NE(readFile(folder / "stderr").find("Bogus"), std::string::npos);
+    }
+    fs::remove(fifo);
+  }
 }
 
 TEST_F(HeadlessTest, MalformedKeyNameIsAUsageErrorBeforeTheProgramStarts) {

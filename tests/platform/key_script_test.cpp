@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/key_names.h"
 
 namespace tolvanek {
@@ -55,6 +57,66 @@ TEST(KeyScriptTest, MalformedScriptsAreRejected) {
                              "< Enter>", "<enter>", "\xC3", "\xFF", "\xC0\x80"}) {
     EXPECT_THROW(parseKeyScript(script), KeyScriptError) << script;
   }
+}
+
+TEST(KeyScriptTest, StreamIsReadOnlyAsFarAsKeysAreTaken) {
+  // An endless script: a reader that read it whole first would never return.
+  std::size_t delivered = 0;
+  std::size_t taken = 0;
+  KeyScriptReader endless([&delivered](char* buffer, std::size_t size) {
+    static const std::string_view kPattern = "ab<Enter>";
+    for (std::size_t i = 0; i < size; ++i) buffer[i] = kPattern[(delivered + i) % kPattern.size()];
+    delivered += size;
+    return size;
+  });
+  for (; taken < 300'000; ++taken) ASSERT_TRUE(endless.next().has_value());
+  // 300,000 keys are 900,000 bytes of script: read in small pieces, never far ahead.
+  EXPECT_LE(delivered, 900'000u + 2 * 4096u);
+  EXPECT_EQ(endless.next(), ScriptedKey(characterKey('a')));
+}
+
+TEST(KeyScriptTest, StreamNamesTheByteOfAMalformedPieceAcrossReads) {
+  // One byte a read: names and UTF-8 characters are put together across reads.
+  const std::string script = "\xC3\xA9<Enter><Ctrl+Left>x<Bogus>";
+  std::size_t at = 0;
+  KeyScriptReader reader([&](char* buffer, std::size_t size) -> std::size_t {
+    if (size == 0 || at == script.size()) return 0;
+    buffer[0] = script[at++];
+    return 1;
+  });
+  EXPECT_EQ(reader.next(), ScriptedKey(characterKey(0x82)));
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::enter)));
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::ctrlLeft)));
+  EXPECT_EQ(reader.next(), ScriptedKey(characterKey('x')));
+  try {
+    reader.next();
+    ADD_FAILURE() << "no error";
+  } catch (const KeyScriptError& error) {
+    EXPECT_STREQ(error.what(), "malformed key name <Bogus> at byte 22 (write << for a literal <)");
+  }
+}
+
+TEST(KeyScriptTest, CommentLinesAreNoKeysAndLinesAreCounted) {
+  const std::string script = "<# the title\n\n<# the menu: low pass\n1\n<Ctrl+C><#x>\n";
+  std::size_t at = 0;
+  KeyScriptReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t count = std::min(size, script.size() - at);
+    std::copy_n(script.data() + at, count, buffer);
+    at += count;
+    return count;
+  });
+  EXPECT_EQ(reader.lineOfLastKey(), 0);
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::enter)));
+  EXPECT_EQ(reader.lineOfLastKey(), 2);
+  EXPECT_EQ(reader.next(), ScriptedKey(characterKey('1')));
+  EXPECT_EQ(reader.lineOfLastKey(), 4);
+  EXPECT_EQ(reader.next(), ScriptedKey(namedKey(KeyType::enter)));
+  EXPECT_EQ(reader.lineOfLastKey(), 4);
+  EXPECT_EQ(reader.next(), ScriptedKey(controlKey('C')));
+  EXPECT_EQ(reader.lineOfLastKey(), 5);
+  EXPECT_THROW(reader.next(), KeyScriptError);  // a comment only begins a line
+  EXPECT_EQ(parseKeyScript("<#\n<# two\r\n<<#"),
+            (std::vector<ScriptedKey>{characterKey('<'), characterKey('#')}));
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // (xdotool), the window read back from the X server (xwd) and compared with the headless
 // picture of the same wait.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "window_headless_reference.h"
@@ -176,6 +179,65 @@ TEST_F(WindowOnX, TypedOnTheXKeyboardAndShownOnTheXScreen) {
 
   outputOf("xdotool key x");
   EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(10)), 0);
+}
+
+// The X server going away under the window: one line and status 1 of our own instead of
+// Xlib's message; during the error stop's key wait the loss answers the wait, so the stop
+// still ends with its status and its line reaches standard error.
+TEST(WindowDisplayLoss, EndsWithOneLineOrWithTheErrorStop) {
+  if (!testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
+  struct Case {
+    const char* name;
+    const char* keys;  // typed one by one before the server goes, as xdotool names them
+    int status;
+    const char* line;
+  };
+  const std::string oldDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  for (const Case& c :
+       {Case{"at the title", "", 1, "tolvanek: the X server of the window went away"},
+        Case{"at the error stop", "Return 1 Return 1 0 0 0 Return 5 Return", 255,
+             "tolvanek: error 76: Path not found: "}}) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchFolder scratch("display-loss");
+    const fs::path noTables = scratch.path() / "no-tables";  // the error stop's Path not found
+    fs::create_directories(noTables);
+    const fs::path errors = scratch.path() / "stderr";
+    std::optional<testing::VirtualDisplay> display(std::in_place);
+    ASSERT_TRUE(display->running()) << "Xvfb did not start";
+    const fs::path suppressions = scratch.path() / "leaks.supp";
+    std::ofstream(suppressions) << testing::kLeakSuppressions;
+    const pid_t program = ::fork();
+    if (program == 0) {
+      // The leak checker's summary of what it suppressed would be lines on standard error.
+      ::setenv("LSAN_OPTIONS",
+               ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(file, STDERR_FILENO);
+      ::execl(TOLVANEK_BINARY, "tolvanek", "--window", "--drive-c", noTables.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string window =
+        outputOf("timeout 10 xdotool search --sync --onlyvisible --name '^tolvanek$' | head -1");
+    ASSERT_FALSE(window.empty()) << "no window named tolvanek";
+    outputOf("xdotool windowfocus --sync " + window.substr(0, window.find('\n')));
+    std::istringstream keys(c.keys);
+    for (std::string key; keys >> key;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      outputOf("xdotool key " + key);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // into the stop's wait
+    display.reset();                                               // the server goes away
+    EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(10)), c.status);
+    std::ifstream in(errors);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+  }
+  ::setenv("DISPLAY", oldDisplay.c_str(), 1);
 }
 
 }  // namespace

@@ -17,13 +17,16 @@ class FakeFileSystem final : public FileSystem {
  public:
   std::map<std::filesystem::path, std::string> files;
   std::set<std::filesystem::path> folders;
-  std::optional<int> openFault;  // every open fails with this errno
-  std::optional<int> readFault;  // every read fails with this errno
-  int openFiles = 0;             // files open now
+  std::set<std::filesystem::path> devices;  // FIFOs, devices: not plain files
+  std::optional<int> openFault;             // every open fails with this errno
+  std::optional<int> readFault;             // every read fails with this errno
+  std::optional<std::uint64_t> sizeShown;   // the size an open file tells, if not its own
+  int openFiles = 0;                        // files open now
 
   std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
     if (openFault) throw FileFault{*openFault};
     if (folders.contains(path)) throw FileFault{EISDIR};
+    if (devices.contains(path)) throw FileFault{EINVAL};
     const auto file = files.find(path);
     if (file == files.end()) throw FileFault{ENOENT};
     return std::make_unique<File>(*this, file->second);
@@ -33,7 +36,8 @@ class FakeFileSystem final : public FileSystem {
  private:
   class File final : public ReadableFile {
    public:
-    File(FakeFileSystem& owner, const std::string& bytes) : owner_(owner), bytes_(bytes) {
+    File(FakeFileSystem& owner, const std::string& bytes)
+        : owner_(owner), bytes_(bytes), size_(owner.sizeShown.value_or(bytes.size())) {
       ++owner_.openFiles;
     }
     ~File() override { --owner_.openFiles; }
@@ -44,10 +48,12 @@ class FakeFileSystem final : public FileSystem {
       std::memcpy(bytes.data(), bytes_.data() + offset, count);
       return count;
     }
+    std::uint64_t size() const override { return size_; }
 
    private:
     FakeFileSystem& owner_;
     const std::string& bytes_;
+    std::uint64_t size_;
   };
 };
 

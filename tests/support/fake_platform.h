@@ -34,11 +34,13 @@ class FakePlatform final : public Platform {
     throw ProgramEnd{3, {}, "key script ran out"};
   }
   void ring() override { ++bells; }
+  void present(const ScreenModel& screen) override { presented.push_back(screen); }
   bool redirected() const override { return isRedirected; }
   void finish(const ScreenModel& screen, const ProgramEnd&) override { waits.push_back(screen); }
 
   std::deque<ScriptedKey> keys;
-  std::vector<ScreenModel> waits;  // the screen at every entry start and error-stop key wait
+  std::vector<ScreenModel> waits;      // the screen at every entry start and error-stop key wait
+  std::vector<ScreenModel> presented;  // the screens shown while the program was busy
   int bells = 0;
   int errorKeyWaits = 0;
   bool isRedirected = false;

@@ -13,7 +13,7 @@ namespace {
 
 class HostFile final : public ReadableFile {
  public:
-  explicit HostFile(int descriptor) : descriptor_(descriptor) {}
+  HostFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
   ~HostFile() override { ::close(descriptor_); }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -27,14 +27,18 @@ class HostFile final : public ReadableFile {
     }
   }
 
+  std::uint64_t size() const override { return size_; }
+
  private:
   int descriptor_;
+  std::uint64_t size_;
 };
 
 }  // namespace
 
 std::unique_ptr<ReadableFile> HostFileSystem::openForReading(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would wait here for a writer, and a device might wait too.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) throw FileFault{errno};
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
@@ -42,11 +46,11 @@ std::unique_ptr<ReadableFile> HostFileSystem::openForReading(const std::filesyst
     ::close(descriptor);
     throw FileFault{error};
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (!S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    throw FileFault{EISDIR};
+    throw FileFault{S_ISDIR(status.st_mode) ? EISDIR : EINVAL};
   }
-  return std::make_unique<HostFile>(descriptor);
+  return std::make_unique<HostFile>(descriptor, static_cast<std::uint64_t>(status.st_size));
 }
 
 bool HostFileSystem::isFolder(const std::filesystem::path& path) {

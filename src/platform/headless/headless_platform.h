@@ -1,10 +1,13 @@
 // The headless front end: keys from a script, screens to files. Tests and scripts use it.
+// A snapshot that cannot be written ends the run at once with status 1 and one line on
+// standard error; the snapshots before it stay whole, and nothing of the failing one is left.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/platform.h"
@@ -13,7 +16,8 @@
 namespace tolvanek {
 
 struct HeadlessOptions {
-  std::vector<ScriptedKey> keys;
+  // The key presses, read one by one as the program asks for them.
+  KeyScriptReader keys{[](char*, std::size_t) { return std::size_t{0}; }};
   // Snapshot files go here: NNNN.txt, NNNN.attr, NNNN.png and snapshots.tsv.
   std::optional<std::filesystem::path> dumpDirectory;
   // Each snapshot's text also goes to this stream (rows without trailing blanks, then an
@@ -35,9 +39,13 @@ class HeadlessPlatform final : public Platform {
 
  private:
   void snapshot(const ScreenModel& screen);
+  void writeSnapshotFiles(const ScreenModel& screen, const std::vector<std::string>& rows);
+  void writeText(const std::vector<std::string>& rows);
+  [[noreturn]] void fail(const std::string& line);
 
   HeadlessOptions options_;
-  std::size_t nextKey_ = 0;
+  WaitReason reason_ = WaitReason::entryStart;  // of the latest wait
+  bool failed_ = false;                         // a snapshot could not be written: no more
   int snapshots_ = 0;
   int bells_ = 0;
   std::ofstream table_;

@@ -50,6 +50,8 @@ class TerminalPlatform final : public Platform {
     drawing_.draw(*shown_, repaint);
   }
 
+  void present(const ScreenModel& screen) override { show(screen, WaitReason::entryKey); }
+
   Key nextKey() override {
     for (;;) {
       if (followSignals() && shown_) drawing_.draw(*shown_, true);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <memory>
 
+#include "platform/window/display_loss.h"
 #include "platform/window/window_bell.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"
@@ -44,27 +46,52 @@ struct SdlLibrary {
   SdlLibrary() = default;
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
-  ~SdlLibrary() { SDL_Quit(); }
+  ~SdlLibrary() {
+    if (quit) SDL_Quit();
+  }
+  bool quit = true;  // false once the display is gone: SDL_Quit would talk to it
 };
 
 class WindowPlatform final : public Platform {
  public:
   explicit WindowPlatform(WindowOptions options)
-      : options_(std::move(options)), display_(options_.scale, options_.fullscreen) {}
+      : options_(std::move(options)),
+        display_(std::make_unique<WindowDisplay>(options_.scale, options_.fullscreen)) {
+    catchDisplayLoss();
+  }
+  ~WindowPlatform() override {
+    if (!lost_) return;
+    // Releasing the window would talk to the X server that is gone: leave it to the exit.
+    static WindowDisplay* const abandoned = display_.release();
+    (void)abandoned;
+    sdl_.quit = false;
+  }
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
 
   void show(const ScreenModel& screen, WaitReason reason) override {
     reason_ = reason;
-    load(screen);
-    if (options_.onCapture && reason != WaitReason::entryKey) {
-      capture(reason);
-    } else {
+    withDisplay([&] {
+      load(screen);
+      if (options_.onCapture && reason != WaitReason::entryKey) {
+        capture(reason);
+      } else {
+        redraw();
+      }
+    });
+  }
+
+  void present(const ScreenModel& screen) override {
+    withDisplay([&] {
+      load(screen);
       redraw();
-    }
+    });
   }
 
   Key nextKey() override {
     for (;;) {
       if (closed_) return keyOfClosedWindow();
+      if (lost_) return keyOfLostDisplay();
       if (!typed_.empty()) {
         const ScriptedKey key = typed_.front();
         typed_.pop_front();
@@ -72,12 +99,14 @@ class WindowPlatform final : public Platform {
         ring();  // a character that code page 437 lacks
         continue;
       }
-      SDL_Event event;
-      if (waitForEvent(event)) {
-        handle(event);
-      } else {
-        tick();
-      }
+      withDisplay([&] {
+        SDL_Event event;
+        if (waitForEvent(event)) {
+          handle(event);
+        } else {
+          tick();
+        }
+      });
     }
   }
 
@@ -87,28 +116,34 @@ class WindowPlatform final : public Platform {
     if (shownFrame_.pixels.empty()) return;  // nothing shown yet to flash
     flashUntil_ = SDL_GetTicks64() + kFlashLength;
     flashReported_ = false;
-    display_.load(WindowDisplay::flash, invertedFrame(shownFrame_));
-    redraw();
+    withDisplay([&] {
+      display_->load(WindowDisplay::flash, invertedFrame(shownFrame_));
+      redraw();
+    });
   }
 
   // Window events are still served during the pause; every key typed by its end is dropped.
   void pauseAndDiscardTypeahead() override {
-    const std::uint64_t end = SDL_GetTicks64() + kErrorPause;
-    for (std::uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(end - now)) != 0) handle(event);
-    }
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    withDisplay([&] {
+      const std::uint64_t end = SDL_GetTicks64() + kErrorPause;
+      for (std::uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(end - now)) != 0) handle(event);
+      }
+      SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    });
     typed_.clear();
   }
 
   void finish(const ScreenModel& screen, const ProgramEnd&) override {
-    load(screen);
-    if (options_.onCapture) {
-      capture(std::nullopt);
-    } else {
-      redraw();
-    }
+    withDisplay([&] {
+      load(screen);
+      if (options_.onCapture) {
+        capture(std::nullopt);
+      } else {
+        redraw();
+      }
+    });
   }
 
  private:
@@ -118,6 +153,24 @@ class WindowPlatform final : public Platform {
   Key keyOfClosedWindow() const {
     if (reason_ == WaitReason::errorKey) return namedKey(KeyType::enter);
     throw ProgramEnd{0, {}, {}};
+  }
+
+  // The X server went away: during the error stop's key wait that answers the wait, as
+  // closing the window does; anywhere else the run ends with status 1.
+  Key keyOfLostDisplay() const {
+    if (reason_ == WaitReason::errorKey) return namedKey(KeyType::enter);
+    throw ProgramEnd{1, {}, "tolvanek: the X server of the window went away"};
+  }
+
+  // Runs a step that talks to the X server; once the server is gone, no step runs any more.
+  template <typename Step>
+  void withDisplay(Step&& step) {
+    if (lost_) return;
+    try {
+      step();
+    } catch (const DisplayLost&) {
+      lost_ = true;
+    }
   }
 
   // Waits for the next event; false when it is time to blink or to close the bell first.
@@ -165,7 +218,7 @@ class WindowPlatform final : public Platform {
         return;
       case SDL_KEYDOWN:
         if (togglesFullscreen(event.key.keysym)) {
-          if (event.key.repeat == 0) display_.toggleFullscreen();
+          if (event.key.repeat == 0) display_->toggleFullscreen();
           return;
         }
         if (const auto key = keyOfKeyDown(event.key.keysym)) typed_.push_back(*key);
@@ -182,9 +235,9 @@ class WindowPlatform final : public Platform {
   void load(const ScreenModel& screen) {
     blinking_ = blinks(screen);
     shownFrame_ = composeFrame(screen, {true, true});
-    display_.load(WindowDisplay::on, shownFrame_);
-    if (blinking_) display_.load(WindowDisplay::off, composeFrame(screen, {false, false}));
-    if (flashUntil_ != 0) display_.load(WindowDisplay::flash, invertedFrame(shownFrame_));
+    display_->load(WindowDisplay::on, shownFrame_);
+    if (blinking_) display_->load(WindowDisplay::off, composeFrame(screen, {false, false}));
+    if (flashUntil_ != 0) display_->load(WindowDisplay::flash, invertedFrame(shownFrame_));
   }
 
   void redraw() {
@@ -193,14 +246,14 @@ class WindowPlatform final : public Platform {
       if (options_.onFlash && !flashReported_) {
         flashReported_ = true;
         WindowCapture picture;
-        display_.present(WindowDisplay::flash, &picture);
+        display_->present(WindowDisplay::flash, &picture);
         options_.onFlash(picture);
       } else {
-        display_.present(WindowDisplay::flash);
+        display_->present(WindowDisplay::flash);
       }
       return;
     }
-    display_.present(drawnPhase_ ? WindowDisplay::on : WindowDisplay::off);
+    display_->present(drawnPhase_ ? WindowDisplay::on : WindowDisplay::off);
   }
 
   // Captures always show the "on" phase, as the headless pictures do.
@@ -208,13 +261,13 @@ class WindowPlatform final : public Platform {
     drawnPhase_ = true;
     WindowCapture picture;
     picture.reason = reason;
-    display_.present(WindowDisplay::on, &picture);
+    display_->present(WindowDisplay::on, &picture);
     options_.onCapture(picture);
   }
 
   WindowOptions options_;
   SdlLibrary sdl_;
-  WindowDisplay display_;
+  std::unique_ptr<WindowDisplay> display_;
   Bell bell_;
   WaitReason reason_ = WaitReason::entryStart;
   bool blinking_ = false;
@@ -224,6 +277,7 @@ class WindowPlatform final : public Platform {
   bool flashReported_ = false;
   std::deque<ScriptedKey> typed_;  // keys of events already taken from SDL's queue
   bool closed_ = false;
+  bool lost_ = false;  // the X server is gone
 };
 
 }  // namespace
