@@ -95,6 +95,108 @@ TEST_F(GraphicsImageTest, KittyPictureCarriesEveryPixelOfTheRowsAsked) {
   }
 }
 
+// The screen reduced to cells of `cellWidth` x `cellHeight` (smaller than 8 x 16), worked
+// out from the screen pixels forward: each screen pixel goes into the terminal pixel its
+// position scales to, and the one there (the first, left to right and top to bottom, of a
+// tie) farthest in red, green and blue from its cell's most common colour (the lowest of a
+// tie) gives that terminal pixel its colour. Colour numbers, `cellWidth` x `cellHeight` a cell,
+// rows as asked.
+std::vector<std::uint8_t> reducedScreen(const ScreenModel& screen, const std::vector<int>& rows,
+                                        int cellWidth, int cellHeight) {
+  const int width = kColumns * cellWidth;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * rows.size() * cellHeight);
+  std::vector<bool> placed(out.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (int column = 0; column < kColumns; ++column) {
+      std::array<int, 16> count{};
+      for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+          ++count[screen.pixel(column * kCellWidth + x, (rows[i] - 1) * kCellHeight + y)];
+        }
+      }
+      int paper = 0;
+      for (int colour = 1; colour < 16; ++colour) {
+        if (count[colour] > count[paper]) paper = colour;
+      }
+      for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+          const std::uint8_t colour =
+              screen.pixel(column * kCellWidth + x, (rows[i] - 1) * kCellHeight + y);
+          const std::size_t at =
+              (i * cellHeight + static_cast<std::size_t>(y * cellHeight / kCellHeight)) * width +
+              static_cast<std::size_t>(column * cellWidth + x * cellWidth / kCellWidth);
+          const auto distance = [paper](std::uint8_t c) {
+            const auto square = [](int d) { return d * d; };
+            return square(kPalette[c].red - kPalette[paper].red) +
+                   square(kPalette[c].green - kPalette[paper].green) +
+                   square(kPalette[c].blue - kPalette[paper].blue);
+          };
+          if (!placed[at] || distance(colour) > distance(out[at])) out[at] = colour;
+          placed[at] = true;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+struct SmallCells {
+  const char* name;
+  int cellWidth;
+  int cellHeight;
+};
+
+class ReducedPicture : public GraphicsImageTest,
+                       public ::testing::WithParamInterface<SmallCells> {};
+
+// In cells smaller than the screen's the picture is the screen reduced to them, with the
+// one-pixel point and lines of the drawing still there, in a sixel picture and a kitty one.
+TEST_P(ReducedPicture, IsTheScreenReducedSoThatThinLinesStay) {
+  const SmallCells& cells = GetParam();
+  const ScreenModel& screen = console.screen();
+  const std::vector<int> rows = {1, 2, 10, 11, 12, 13, 14, 30};
+  const std::vector<std::uint8_t> want =
+      reducedScreen(screen, rows, cells.cellWidth, cells.cellHeight);
+  const Picture sixels = decodeSixels(encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns,
+                                                          rows, cells.cellWidth, cells.cellHeight));
+  const Picture kitty = decodeKitty(encodeGraphicsImage(screen, ImageProtocol::kitty, kColumns,
+                                                        rows, cells.cellWidth, cells.cellHeight));
+  ASSERT_EQ(sixels.width, kColumns * cells.cellWidth);
+  ASSERT_EQ(sixels.height, static_cast<int>(rows.size()) * cells.cellHeight);
+  ASSERT_EQ(kitty.width, sixels.width);
+  ASSERT_EQ(kitty.height, sixels.height);
+  for (int y = 0; y < sixels.height; ++y) {
+    for (int x = 0; x < sixels.width; ++x) {
+      const Rgb& colour = kPalette[want[static_cast<std::size_t>(y) * sixels.width + x]];
+      ASSERT_EQ(sixels.at(x, y), percentOf(colour)) << "sixel pixel " << x << "," << y;
+      ASSERT_EQ(kitty.at(x, y),
+                (std::array<std::uint8_t, 3>{colour.red, colour.green, colour.blue}))
+          << "kitty pixel " << x << "," << y;
+    }
+  }
+  // One-pixel features on the blue paper: the plotted point (100, 200) in row 13, the box's
+  // top edge (y = 16, the top of row 2) and its left edge (x = 1).
+  const auto white = percentOf(kPalette[15]);
+  EXPECT_EQ(sixels.at(100 * cells.cellWidth / kCellWidth,
+                      5 * cells.cellHeight + 8 * cells.cellHeight / kCellHeight),
+            white)
+      << "the point";
+  for (int x = 1; x <= 638; ++x) {
+    EXPECT_EQ(sixels.at(x * cells.cellWidth / kCellWidth, cells.cellHeight), white)
+        << "the top edge at x = " << x;
+  }
+  for (int y = cells.cellHeight; y < 7 * cells.cellHeight; ++y) {  // rows 2-14
+    EXPECT_EQ(sixels.at(cells.cellWidth / kCellWidth, y), white) << "the left edge at y = " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CellSizes, ReducedPicture,
+    ::testing::Values(SmallCells{"threeQuarters", 6, 12}, SmallCells{"half", 4, 8},
+                      SmallCells{"sevenEighths", 7, 14}, SmallCells{"narrowAndShort", 6, 13},
+                      SmallCells{"shortOnly", 8, 10}),
+    [](const ::testing::TestParamInfo<SmallCells>& row) { return row.param.name; });
+
 struct Part {
   const char* name;
   std::vector<int> rows;
@@ -138,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartOfThePicture,
                                            Part{"rowsLeftOut", {1, 2, 10, 13, 30}, 1, 80, 8, 16},
                                            Part{"doubleSizeCells", {12, 13}, 12, 10, 16, 32},
                                            Part{"smallerCells", {12, 13}, 12, 10, 6, 12},
+                                           Part{"halfSizeCells", {1, 12, 13}, 11, 12, 4, 8},
+                                           Part{"narrowShortCells", {12, 13}, 12, 10, 6, 13},
                                            Part{"oddSizeCells", {13}, 13, 3, 9, 19}),
                          [](const ::testing::TestParamInfo<Part>& row) { return row.param.name; });
 

@@ -100,26 +100,105 @@ ImageProtocol imageProtocolFromEnvironment() {
 
 namespace {
 
+// The screen pixels that terminal pixel `t` of a cell `terminal` pixels across (or down)
+// stands for, of the cell's `screen` ones: [first, last). Cells as large as the screen's or
+// larger show each terminal pixel as the nearest screen pixel; smaller cells reduce the
+// cell's pixels by a whole number or a fraction, every screen pixel in exactly one terminal
+// pixel, so that no line of the drawing falls between two of them.
+struct Span {
+  int first;
+  int last;
+};
+Span spanOf(int t, int terminal, int screen) {
+  if (terminal >= screen) return {t * screen / terminal, t * screen / terminal + 1};
+  // Screen pixel s lies in terminal pixel s * terminal / screen, rounded down.
+  const auto firstIn = [&](int u) { return (u * screen + terminal - 1) / terminal; };
+  return {firstIn(t), firstIn(t + 1)};
+}
+
+// The colour most of the cell's pixels have: the paper the cell's drawing stands on (the
+// lowest colour number of those that tie).
+std::uint8_t paperOf(const ScreenModel& screen, int row, int column) {
+  std::array<int, 16> count{};
+  for (int y = 0; y < kCellHeight; ++y) {
+    const std::uint8_t* line =
+        &screen.pixels[static_cast<std::size_t>((row - 1) * kCellHeight + y) * kGraphicsWidth +
+                       static_cast<std::size_t>((column - 1) * kCellWidth)];
+    for (int x = 0; x < kCellWidth; ++x) ++count[line[x] & 15];
+  }
+  return static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+// How far each colour stands out from `paper`: the square of their distance in red, green
+// and blue.
+std::array<int, 16> contrastWith(std::uint8_t paper) {
+  std::array<int, 16> contrast{};
+  for (std::size_t i = 0; i < contrast.size(); ++i) {
+    const int red = kPalette[i].red - kPalette[paper].red;
+    const int green = kPalette[i].green - kPalette[paper].green;
+    const int blue = kPalette[i].blue - kPalette[paper].blue;
+    contrast[i] = red * red + green * green + blue * blue;
+  }
+  return contrast;
+}
+
+// The cells as the terminal shows them, `cellWidth` x `cellHeight` terminal pixels a cell,
+// one colour number a pixel. A terminal pixel that stands for several screen pixels takes the
+// colour among them that stands out most from the cell's paper (the first of a tie, left to
+// right and top to bottom), so that one-pixel lines and dots stay, and a white line beside a
+// black one on blue stays white; each cell's terminal pixels depend on that cell alone.
+std::vector<std::uint8_t> terminalPixelsOf(const ScreenModel& screen, const std::vector<int>& rows,
+                                           int firstColumn, int columns, int cellWidth,
+                                           int cellHeight) {
+  const int width = columns * cellWidth;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * rows.size() *
+                                static_cast<std::size_t>(cellHeight));
+  std::vector<Span> across(static_cast<std::size_t>(cellWidth));
+  for (int u = 0; u < cellWidth; ++u)
+    across[static_cast<std::size_t>(u)] = spanOf(u, cellWidth, kCellWidth);
+  std::vector<Span> down(static_cast<std::size_t>(cellHeight));
+  for (int v = 0; v < cellHeight; ++v)
+    down[static_cast<std::size_t>(v)] = spanOf(v, cellHeight, kCellHeight);
+  const bool reduced = cellWidth < kCellWidth || cellHeight < kCellHeight;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int y0 = (rows[i] - 1) * kCellHeight;
+    for (int c = 0; c < columns; ++c) {
+      const int column = firstColumn + c;
+      const int x0 = (column - 1) * kCellWidth;
+      const std::array<int, 16> contrast =
+          contrastWith(reduced ? paperOf(screen, rows[i], column) : 0);
+      for (int v = 0; v < cellHeight; ++v) {
+        std::uint8_t* line =
+            &out[(i * static_cast<std::size_t>(cellHeight) + static_cast<std::size_t>(v)) *
+                     static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(c * cellWidth)];
+        const Span ys = down[static_cast<std::size_t>(v)];
+        for (int u = 0; u < cellWidth; ++u) {
+          const Span xs = across[static_cast<std::size_t>(u)];
+          std::uint8_t colour = screen.pixel(x0 + xs.first, y0 + ys.first) & 15;
+          for (int y = ys.first; y < ys.last; ++y) {
+            for (int x = xs.first; x < xs.last; ++x) {
+              const std::uint8_t here = screen.pixel(x0 + x, y0 + y) & 15;
+              if (contrast[here] > contrast[colour]) colour = here;
+            }
+          }
+          line[u] = colour;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 // A sixel picture of the cells, drawn by this program rather than by chafa, whose sixels
 // blend colours across cell edges and stop at the last whole band of six rows: the 16
-// colours as registers 0-15, every terminal pixel the colour of the screen pixel it stands
-// for within its own cell.
+// colours as registers 0-15, every terminal pixel the colour terminalPixelsOf gives it.
 std::string sixelsOf(const ScreenModel& screen, const std::vector<int>& rows, int firstColumn,
                      int columns, int cellWidth, int cellHeight) {
   const int width = columns * cellWidth;
   const int height = static_cast<int>(rows.size()) * cellHeight;
-  // The screen pixel behind each terminal pixel column, and each terminal pixel row.
-  std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int u = 0; u < width; ++u) {
-    sourceX[static_cast<std::size_t>(u)] =
-        (firstColumn - 1 + u / cellWidth) * kCellWidth + (u % cellWidth) * kCellWidth / cellWidth;
-  }
-  std::vector<int> sourceY(static_cast<std::size_t>(height));
-  for (int v = 0; v < height; ++v) {
-    sourceY[static_cast<std::size_t>(v)] =
-        (rows[static_cast<std::size_t>(v / cellHeight)] - 1) * kCellHeight +
-        (v % cellHeight) * kCellHeight / cellHeight;
-  }
+  const std::vector<std::uint8_t> pixels =
+      terminalPixelsOf(screen, rows, firstColumn, columns, cellWidth, cellHeight);
   // Pixels that a picture leaves unset keep what the terminal showed there (P2 = 1).
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
   for (int i = 0; i < 16; ++i) {
@@ -132,10 +211,8 @@ std::string sixelsOf(const ScreenModel& screen, const std::vector<int>& rows, in
     std::array<bool, 16> present{};
     for (int v = band * 6; v < std::min(height, band * 6 + 6); ++v) {
       const std::uint8_t* line =
-          &screen.pixels[static_cast<std::size_t>(sourceY[static_cast<std::size_t>(v)]) *
-                         kGraphicsWidth];
-      for (int u = 0; u < width; ++u)
-        present[line[sourceX[static_cast<std::size_t>(u)]] & 15] = true;
+          &pixels[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
+      for (int u = 0; u < width; ++u) present[line[u]] = true;
     }
     bool first = true;
     for (int colour = 0; colour < 16; ++colour) {
@@ -143,10 +220,9 @@ std::string sixelsOf(const ScreenModel& screen, const std::vector<int>& rows, in
       std::fill(bits.begin(), bits.end(), 0);
       for (int v = band * 6; v < std::min(height, band * 6 + 6); ++v) {
         const std::uint8_t* line =
-            &screen.pixels[static_cast<std::size_t>(sourceY[static_cast<std::size_t>(v)]) *
-                           kGraphicsWidth];
+            &pixels[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
         for (int u = 0; u < width; ++u) {
-          if ((line[sourceX[static_cast<std::size_t>(u)]] & 15) == colour) {
+          if (line[u] == colour) {
             bits[static_cast<std::size_t>(u)] |= static_cast<std::uint8_t>(1 << (v - band * 6));
           }
         }
@@ -182,13 +258,21 @@ std::string chafaPictureOf(const ScreenModel& screen, ImageProtocol protocol,
                            const std::vector<int>& rows, int firstColumn, int columns,
                            int cellWidth, int cellHeight) {
   IndexedImage image;
-  image.width = columns * kCellWidth;
-  image.height = static_cast<int>(rows.size()) * kCellHeight;
-  for (const int row : rows) {
-    for (int y = 0; y < kCellHeight; ++y) {
-      const auto line = screen.pixels.begin() + ((row - 1) * kCellHeight + y) * kGraphicsWidth +
-                        (firstColumn - 1) * kCellWidth;
-      image.pixels.insert(image.pixels.end(), line, line + image.width);
+  if (cellWidth < kCellWidth || cellHeight < kCellHeight) {
+    // Cells smaller than the screen's: reduced here as in a sixel picture, which chafa then
+    // shows pixel for pixel; its own scaling would blur one-pixel lines away.
+    image.width = columns * cellWidth;
+    image.height = static_cast<int>(rows.size()) * cellHeight;
+    image.pixels = terminalPixelsOf(screen, rows, firstColumn, columns, cellWidth, cellHeight);
+  } else {
+    image.width = columns * kCellWidth;
+    image.height = static_cast<int>(rows.size()) * kCellHeight;
+    for (const int row : rows) {
+      for (int y = 0; y < kCellHeight; ++y) {
+        const auto line = screen.pixels.begin() + ((row - 1) * kCellHeight + y) * kGraphicsWidth +
+                          (firstColumn - 1) * kCellWidth;
+        image.pixels.insert(image.pixels.end(), line, line + image.width);
+      }
     }
   }
   const std::vector<std::uint8_t> rgb = toRgb(image);

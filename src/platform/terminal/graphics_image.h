@@ -21,7 +21,10 @@ bool worthAskingForSixels();
 
 // The bytes that show the given text rows of the graphics screen (numbered from 1; all 30 of
 // them, or fewer), each row's 16-pixel band under the one before, at the cursor, stretched
-// over `columns` x rows.size() cells of `cellWidth` x `cellHeight` terminal pixels.
+// over `columns` x rows.size() cells of `cellWidth` x `cellHeight` terminal pixels. Cells
+// smaller than 8 x 16 reduce the picture (6 x 12 to three quarters, 4 x 8 to half) so that
+// one-pixel lines stay: a terminal pixel standing for several screen pixels takes the colour
+// of any of them that differs from the cell's paper (the colour most of its pixels have).
 std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protocol, int columns,
                                 const std::vector<int>& rows, int cellWidth, int cellHeight);
 
