@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The sixel picture of the results screen in a terminal played by a script (a sixel terminal
-of 8 x 16 pixel cells, answering the device query as xterm -ti vt340 does). Keys are typed at
+of 8 x 16 pixel cells, and one of 6 x 13 as xterm's default font has, answering the device
+query as xterm -ti vt340 does). Keys are typed at
 the results prompt, each sending one small picture of the cells it changed; the picture the
 terminal paints from them must be pixel for pixel the whole picture the program sends when the
 terminal is resized and the screen drawn anew. Then the keys are rubbed out, and the painted
-picture must be pixel for pixel the headless dump of the results screen.
+picture must be pixel for pixel the headless dump of the results screen, reduced to the
+smaller cells so that one-pixel lines stay.
 
 Run by ctest as terminal_sixel (--binary, --drive-c).
 """
@@ -27,7 +29,7 @@ from fake_terminal import FakeTerminal  # noqa: E402
 from terminal_tmux_test import read_png_indices  # noqa: E402
 
 WAIT_SECONDS = 15.0
-CELL = (8, 16)
+CELLS = ((8, 16), (6, 13))
 SIZE = (80, 32)  # room for the 30 rows and a row below, so the picture holds them all
 VT340_ANSWER = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # recorded from xterm 379 -ti vt340
 DESIGN = [b"\r", b"4\r", b"60\r", b"5\r"]  # a notch design, 60 Hz, 5 %
@@ -111,6 +113,35 @@ def pictures(sent):
         pos = end + 2
 
 
+def reduced(pixels, cell):
+    """The headless screen's colour numbers in cells of `cell` pixels, from 8 x 16 down: each
+    screen pixel goes into the terminal pixel its position scales to, where the one farthest
+    in red, green and blue from the most common colour of its 8 x 16 cell (the first of a tie)
+    wins."""
+    width, height = cell
+    rows = len(pixels) // 16
+    out = [[None] * (80 * width) for _ in range(rows * height)]
+
+    def distance(a, b):
+        return sum((p - q) ** 2 for p, q in zip(PALETTE[a], PALETTE[b]))
+
+    for row in range(rows):
+        for column in range(80):
+            block = [(x, y) for y in range(row * 16, row * 16 + 16)
+                     for x in range(column * 8, column * 8 + 8)]
+            counts = [0] * 16
+            for x, y in block:
+                counts[pixels[y][x]] += 1
+            paper = counts.index(max(counts))
+            for x, y in block:
+                u = column * width + (x % 8) * width // 8
+                v = row * height + (y % 16) * height // 16
+                colour = pixels[y][x]
+                if out[v][u] is None or distance(colour, paper) > distance(out[v][u], paper):
+                    out[v][u] = colour
+    return out
+
+
 def headless_results(binary, drive_c, folder):
     keys = os.path.join(folder, "keys")
     with open(keys, "wb") as out:
@@ -123,11 +154,11 @@ def headless_results(binary, drive_c, folder):
     return read_png_indices(os.path.join(folder, "dump", "%04d.png" % int(graphics[0])))
 
 
-def run(binary, drive_c):
+def run(binary, drive_c, cell):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
            "TERM": "xterm-256color"}
     terminal = FakeTerminal([binary, "--terminal", "--drive-c", drive_c], env, size=SIZE,
-                            device_answer=VT340_ANSWER, cell_pixels=CELL)
+                            device_answer=VT340_ANSWER, cell_pixels=cell)
     for keys in DESIGN:
         terminal.pump(0.3)
         terminal.type(keys)
@@ -140,7 +171,7 @@ def run(binary, drive_c):
     # A resize and back: the screen drawn anew, the whole picture sent again.
     for columns, rows in ((SIZE[0] + 2, SIZE[1] + 2), SIZE):
         fcntl.ioctl(terminal.master, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", rows, columns, columns * CELL[0], rows * CELL[1]))
+                    struct.pack("HHHH", rows, columns, columns * cell[0], rows * cell[1]))
         terminal.process.send_signal(signal.SIGWINCH)  # the program has no controlling terminal
         terminal.pump(0.5)
     redrawn = len(terminal.sent)
@@ -163,10 +194,10 @@ def run(binary, drive_c):
     # The last whole picture before the keys marks where the screen's top-left pixel is.
     shown = pictures(terminal.sent[:typed])
     top, left = shown[-len(keyed) - 1][0], shown[-len(keyed) - 1][1]
-    x0, y0 = (left - 1) * CELL[0], (top - 1) * CELL[1]
+    x0, y0 = (left - 1) * cell[0], (top - 1) * cell[1]
     painted = {}
     for row, column, data in shown:
-        paint_sixels(data, painted, (column - 1) * CELL[0], (row - 1) * CELL[1])
+        paint_sixels(data, painted, (column - 1) * cell[0], (row - 1) * cell[1])
     whole = pictures(terminal.sent[typed:redrawn])
     assert whole and whole[-1][:2] == (top, left), "no whole picture at %d,%d after the resize" % (
         top, left)
@@ -180,17 +211,19 @@ def run(binary, drive_c):
 
     canvas = {}
     for row, column, data in pictures(terminal.sent[:typed_end]):
-        paint_sixels(data, canvas, (column - 1) * CELL[0], (row - 1) * CELL[1])
+        paint_sixels(data, canvas, (column - 1) * cell[0], (row - 1) * cell[1])
     with tempfile.TemporaryDirectory() as folder:
         pixels = headless_results(binary, drive_c, folder)
+    if cell != (8, 16):
+        pixels = reduced(pixels, cell)
     for y, line in enumerate(pixels):
         for x, colour in enumerate(line):
             got = canvas.get((x0 + x, y0 + y))
             want = percent(PALETTE[colour])
             assert got == want, "pixel %d,%d shows %s, the headless screen %s" % (x, y, got, want)
-    print("%d keys, each one picture of at most %d bytes, painting the whole picture; rubbed "
-          "out, all %d x %d pixels as the headless screen" % (len(keyed), largest,
-                                                                len(pixels[0]), len(pixels)))
+    print("%d x %d cells: %d keys, each one picture of at most %d bytes, painting the whole "
+          "picture; rubbed out, all %d x %d pixels as the headless screen" % (
+              cell[0], cell[1], len(keyed), largest, len(pixels[0]), len(pixels)))
 
 
 def main():
@@ -199,7 +232,8 @@ def main():
     parser.add_argument("--drive-c", required=True)
     arguments = parser.parse_args()
     try:
-        run(arguments.binary, arguments.drive_c)
+        for cell in CELLS:
+            run(arguments.binary, arguments.drive_c, cell)
     except AssertionError as failure:
         print("FAILED: %s" % failure)
         return 1
