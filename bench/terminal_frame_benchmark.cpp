@@ -87,18 +87,25 @@ void sixelsAfterOneKey(benchmark::State& bench) {
 }
 BENCHMARK(sixelsAfterOneKey)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// The whole sixel picture, as every key once sent.
+// The whole sixel picture, as every key once sent, in cells of the given width and height:
+// 10 x 20 stretched, and 6 x 13 (xterm's usual font) reduced.
 void sixelsOfTheWholeScreen(benchmark::State& bench) {
   const ScreenModel screen = notchResultsAndOneKey().after;
   const std::vector<int> rows = allRows();
+  const auto width = static_cast<int>(bench.range(0));
+  const auto height = static_cast<int>(bench.range(1));
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    bytes = encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, rows, 10, 20).size();
+    bytes = encodeGraphicsImage(screen, ImageProtocol::sixel, kColumns, rows, width, height).size();
     benchmark::DoNotOptimize(bytes);
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(sixelsOfTheWholeScreen)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(sixelsOfTheWholeScreen)
+    ->Args({10, 20})
+    ->Args({6, 13})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // The anchor: a plain write of the 25 bytes a key in a text entry sends.
 void anchorPlainWrite(benchmark::State& bench) {

@@ -159,14 +159,33 @@ std::vector<std::uint8_t> terminalPixelsOf(const ScreenModel& screen, const std:
   std::vector<Span> down(static_cast<std::size_t>(cellHeight));
   for (int v = 0; v < cellHeight; ++v)
     down[static_cast<std::size_t>(v)] = spanOf(v, cellHeight, kCellHeight);
-  const bool reduced = cellWidth < kCellWidth || cellHeight < kCellHeight;
+  if (cellWidth >= kCellWidth && cellHeight >= kCellHeight) {
+    // Stretched: every terminal pixel one screen pixel, looked up row by row.
+    std::vector<int> sourceX(static_cast<std::size_t>(width));
+    for (int u = 0; u < width; ++u) {
+      sourceX[static_cast<std::size_t>(u)] = (firstColumn - 1 + u / cellWidth) * kCellWidth +
+                                             across[static_cast<std::size_t>(u % cellWidth)].first;
+    }
+    std::uint8_t* line = out.data();
+    for (const int row : rows) {
+      for (int v = 0; v < cellHeight; ++v, line += width) {
+        const std::uint8_t* source =
+            &screen.pixels[static_cast<std::size_t>((row - 1) * kCellHeight +
+                                                    down[static_cast<std::size_t>(v)].first) *
+                           kGraphicsWidth];
+        for (int u = 0; u < width; ++u) line[u] = source[sourceX[static_cast<std::size_t>(u)]] & 15;
+      }
+    }
+    return out;
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int y0 = (rows[i] - 1) * kCellHeight;
     for (int c = 0; c < columns; ++c) {
       const int column = firstColumn + c;
-      const int x0 = (column - 1) * kCellWidth;
-      const std::array<int, 16> contrast =
-          contrastWith(reduced ? paperOf(screen, rows[i], column) : 0);
+      const std::array<int, 16> contrast = contrastWith(paperOf(screen, rows[i], column));
+      const std::uint8_t* cell =
+          &screen.pixels[static_cast<std::size_t>(y0) * kGraphicsWidth +
+                         static_cast<std::size_t>((column - 1) * kCellWidth)];
       for (int v = 0; v < cellHeight; ++v) {
         std::uint8_t* line =
             &out[(i * static_cast<std::size_t>(cellHeight) + static_cast<std::size_t>(v)) *
@@ -175,10 +194,10 @@ std::vector<std::uint8_t> terminalPixelsOf(const ScreenModel& screen, const std:
         const Span ys = down[static_cast<std::size_t>(v)];
         for (int u = 0; u < cellWidth; ++u) {
           const Span xs = across[static_cast<std::size_t>(u)];
-          std::uint8_t colour = screen.pixel(x0 + xs.first, y0 + ys.first) & 15;
+          std::uint8_t colour = cell[ys.first * kGraphicsWidth + xs.first] & 15;
           for (int y = ys.first; y < ys.last; ++y) {
             for (int x = xs.first; x < xs.last; ++x) {
-              const std::uint8_t here = screen.pixel(x0 + x, y0 + y) & 15;
+              const std::uint8_t here = cell[y * kGraphicsWidth + x] & 15;
               if (contrast[here] > contrast[colour]) colour = here;
             }
           }
@@ -206,39 +225,34 @@ std::string sixelsOf(const ScreenModel& screen, const std::vector<int>& rows, in
     out += "#" + std::to_string(i) + ";2;" + percent(kPalette[i].red) + ";" +
            percent(kPalette[i].green) + ";" + percent(kPalette[i].blue);
   }
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(width));
+  // Each colour's sixels of the band, made in one pass over its six rows.
+  const auto stride = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> sixels(16 * stride);
   for (int band = 0; band * 6 < height; ++band) {
+    std::fill(sixels.begin(), sixels.end(), 0);
     std::array<bool, 16> present{};
     for (int v = band * 6; v < std::min(height, band * 6 + 6); ++v) {
-      const std::uint8_t* line =
-          &pixels[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
-      for (int u = 0; u < width; ++u) present[line[u]] = true;
+      const std::uint8_t* line = &pixels[static_cast<std::size_t>(v) * stride];
+      const auto bit = static_cast<std::uint8_t>(1 << (v - band * 6));
+      for (std::size_t u = 0; u < stride; ++u) {
+        sixels[line[u] * stride + u] |= bit;
+        present[line[u]] = true;
+      }
     }
     bool first = true;
     for (int colour = 0; colour < 16; ++colour) {
       if (!present[static_cast<std::size_t>(colour)]) continue;
-      std::fill(bits.begin(), bits.end(), 0);
-      for (int v = band * 6; v < std::min(height, band * 6 + 6); ++v) {
-        const std::uint8_t* line =
-            &pixels[static_cast<std::size_t>(v) * static_cast<std::size_t>(width)];
-        for (int u = 0; u < width; ++u) {
-          if (line[u] == colour) {
-            bits[static_cast<std::size_t>(u)] |= static_cast<std::uint8_t>(1 << (v - band * 6));
-          }
-        }
-      }
+      const std::uint8_t* bits = &sixels[static_cast<std::size_t>(colour) * stride];
       out += first ? "#" : "$#";
       out += std::to_string(colour);
       first = false;
       // Runs of one sixel as a count and the sixel; the run of blanks at the end left off.
       int end = width;
-      while (end > 0 && bits[static_cast<std::size_t>(end - 1)] == 0) --end;
+      while (end > 0 && bits[end - 1] == 0) --end;
       for (int u = 0; u < end;) {
         int run = 1;
-        while (u + run < end &&
-               bits[static_cast<std::size_t>(u + run)] == bits[static_cast<std::size_t>(u)])
-          ++run;
-        const char sixel = static_cast<char>('?' + bits[static_cast<std::size_t>(u)]);
+        while (u + run < end && bits[u + run] == bits[u]) ++run;
+        const char sixel = static_cast<char>('?' + bits[u]);
         if (run > 3) {
           out += "!" + std::to_string(run) + sixel;
         } else {
