@@ -43,7 +43,11 @@ std::unique_ptr<Platform> startModule(const std::string& name, const FrontEndOpt
       throw std::runtime_error("cannot load the " + name + " front end: " + path.string() +
                                " has no " + kFrontEndModuleEntry);
     }
-    return std::unique_ptr<Platform>(start(options));
+    ModuleFailure failure;
+    std::unique_ptr<ModuleFrontEnd> frontEnd(start(options, failure));
+    throwModuleFailure(failure);
+    if (frontEnd == nullptr) throw std::runtime_error("the " + name + " front end did not start");
+    return std::make_unique<ModulePlatform>(std::move(frontEnd));
   }
   std::string where;
   for (const std::filesystem::path& folder : folders) {
