@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
   // The design command is a subcommand of the same command line; its options are filled in
   // while the line is read, and it runs on them afterwards.
   std::unique_ptr<tolvanek::DesignCommandLine> design;
+  const std::filesystem::path driveC = defaultDriveC();
   const tolvanek::ParsedCommandLine parsed = tolvanek::parseCommandLine(
-      {argv + 1, argv + argc}, defaultDriveC(), [&design](CLI::App& cli) {
-        design = std::make_unique<tolvanek::DesignCommandLine>(cli, defaultDriveC());
+      {argv + 1, argv + argc}, driveC, [&design, &driveC](CLI::App& cli) {
+        design = std::make_unique<tolvanek::DesignCommandLine>(cli, driveC);
       });
   if (parsed.subcommand) {
     tolvanek::HostFileSystem files;

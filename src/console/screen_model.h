@@ -3,9 +3,13 @@
 // read it to show it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace tolvanek {
 
@@ -43,6 +47,56 @@ inline constexpr bool blinksOf(std::uint8_t attribute) {
   return (attribute & 0x80) != 0;
 }
 
+// The graphics screen's pixels: one colour number per pixel, 640 x 480 of them, all 0 at first.
+// The memory comes from calloc, which for a block this large maps fresh pages that are zero
+// already: a run that never shows the graphics screen (the design command, a headless run to
+// the title) pays neither for clearing them nor for the page faults of writing them.
+class GraphicsPixels {
+ public:
+  static constexpr std::size_t kCount = static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight;
+
+  GraphicsPixels() : bytes_(allocate()) {}
+  GraphicsPixels(const GraphicsPixels& other) : bytes_(allocate()) {
+    std::memcpy(bytes_.get(), other.data(), kCount);
+  }
+  GraphicsPixels& operator=(const GraphicsPixels& other) {
+    if (this != &other) std::memcpy(bytes_.get(), other.data(), kCount);
+    return *this;
+  }
+  // A moved-from screen keeps pixels of its own, all 0.
+  GraphicsPixels(GraphicsPixels&& other) : bytes_(allocate()) { bytes_.swap(other.bytes_); }
+  GraphicsPixels& operator=(GraphicsPixels&& other) noexcept {
+    bytes_.swap(other.bytes_);
+    return *this;
+  }
+
+  std::uint8_t* data() { return bytes_.get(); }
+  const std::uint8_t* data() const { return bytes_.get(); }
+  static constexpr std::size_t size() { return kCount; }
+  std::uint8_t* begin() { return data(); }
+  std::uint8_t* end() { return data() + kCount; }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + kCount; }
+  std::uint8_t& operator[](std::size_t index) { return bytes_[index]; }
+  const std::uint8_t& operator[](std::size_t index) const { return bytes_[index]; }
+
+  friend bool operator==(const GraphicsPixels& a, const GraphicsPixels& b) {
+    return std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  static std::unique_ptr<std::uint8_t[], Free> allocate() {
+    auto* bytes = static_cast<std::uint8_t*>(std::calloc(kCount, 1));
+    if (bytes == nullptr) throw std::bad_alloc();
+    return std::unique_ptr<std::uint8_t[], Free>(bytes);
+  }
+
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
+};
+
 struct ScreenModel {
   DisplayMode mode = DisplayMode::text;
 
@@ -50,7 +104,7 @@ struct ScreenModel {
   std::array<TextCell, kColumns * kTextRows> text{};
 
   // Graphics screen: one colour number 0-15 per pixel, row-major, y = 0 first.
-  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kGraphicsWidth * kGraphicsHeight, 0);
+  GraphicsPixels pixels;
   // The code last printed into each cell of the graphics screen's 80 x 30 text grid,
   // 0 where nothing has been printed. Kept for the text dumps of the graphics screen.
   std::array<std::uint8_t, kColumns * kGraphicsRows> graphicsText{};

@@ -46,7 +46,7 @@ const std::array<Rgb, 16> kPalette = {{
 }};
 
 IndexedImage graphicsImage(const ScreenModel& screen) {
-  return {kGraphicsWidth, kGraphicsHeight, screen.pixels};
+  return {kGraphicsWidth, kGraphicsHeight, {screen.pixels.begin(), screen.pixels.end()}};
 }
 
 IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {

@@ -260,10 +260,11 @@ TEST_F(GraphicsTest, FillColoursExactlyTheRegionAPixelSearchFinds) {
                     : round == 1 ? kGraphicsWidth - 1
                                  : int(random() % kGraphicsWidth);
       const int y = int(random() % kGraphicsHeight);
-      const auto expected =
-          searchFill(screen.pixels, x, y, std::uint8_t(c.fill), std::uint8_t(c.border));
+      const auto expected = searchFill({screen.pixels.begin(), screen.pixels.end()}, x, y,
+                                       std::uint8_t(c.fill), std::uint8_t(c.border));
       console.floodFill(x, y, c.fill, c.border);
-      ASSERT_EQ(screen.pixels, expected) << "seed " << x << "," << y;
+      ASSERT_TRUE(std::equal(screen.pixels.begin(), screen.pixels.end(), expected.begin()))
+          << "seed " << x << "," << y;
     }
   }
 }

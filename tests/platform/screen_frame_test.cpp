@@ -43,7 +43,7 @@ TEST(WindowFrame, GraphicsScreenFillsTheFrame) {
   screen.pixel(0, 0) = 4;
   screen.pixel(639, 479) = 12;
   const IndexedImage frame = composeFrame(screen, {});
-  EXPECT_EQ(frame.pixels, screen.pixels);
+  EXPECT_EQ(frame.pixels, std::vector<std::uint8_t>(screen.pixels.begin(), screen.pixels.end()));
 }
 
 struct CursorCase {

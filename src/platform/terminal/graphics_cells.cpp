@@ -413,7 +413,7 @@ int GraphicsCellCache::update(const ScreenModel& screen) {
             platesAt(screen, row, column);
       }
     }
-    pixels_ = screen.pixels;
+    pixels_.assign(screen.pixels.begin(), screen.pixels.end());
     text_ = screen.graphicsText;
     return kColumns * kGraphicsRows;
   }
@@ -464,7 +464,7 @@ int GraphicsCellCache::update(const ScreenModel& screen) {
     ++converted;
   }
   if (converted > 0) {
-    pixels_ = screen.pixels;
+    pixels_.assign(screen.pixels.begin(), screen.pixels.end());
     text_ = screen.graphicsText;
   }
   return converted;

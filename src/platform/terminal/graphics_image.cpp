@@ -323,8 +323,7 @@ std::string encodeGraphicsImage(const ScreenModel& screen, ImageProtocol protoco
   return encodeGraphicsCells(screen, protocol, rows, 1, columns, cellWidth, cellHeight);
 }
 
-CellBlock changedCells(const std::vector<std::uint8_t>& before,
-                       const std::vector<std::uint8_t>& after) {
+CellBlock changedCells(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
   CellBlock block;
   if (before.size() != after.size()) return block;
   const std::size_t rows = after.size() / (static_cast<std::size_t>(kCellHeight) * kGraphicsWidth);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,7 @@ struct CellBlock {
   int columns = 0;
   bool empty() const { return rows == 0; }
 };
-CellBlock changedCells(const std::vector<std::uint8_t>& before,
-                       const std::vector<std::uint8_t>& after);
+CellBlock changedCells(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
 
 // Whether a primary device attributes answer ("ESC [ ? 63 ; 1 ; 4 c") offers sixels (4).
 bool answerOffersSixels(const std::string& answer);
