@@ -94,6 +94,33 @@ void setIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// The smallest rectangle of the frame outside which the two pictures are the same.
+SDL_Rect changedArea(const std::vector<std::uint8_t>& first,
+                     const std::vector<std::uint8_t>& second) {
+  const std::size_t frameSize = static_cast<std::size_t>(kFrameWidth) * kFrameHeight;
+  if (first.size() != frameSize || second.size() != frameSize) {
+    return {0, 0, kFrameWidth, kFrameHeight};
+  }
+  int left = kFrameWidth;
+  int right = -1;
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const std::uint8_t* a = &first[static_cast<std::size_t>(y) * kFrameWidth];
+    const std::uint8_t* b = &second[static_cast<std::size_t>(y) * kFrameWidth];
+    if (std::memcmp(a, b, kFrameWidth) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      if (a[x] == b[x]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 }  // namespace
 
 WindowDisplay::WindowDisplay(std::optional<int> scale, bool fullscreen) {
@@ -126,6 +153,7 @@ WindowDisplay::WindowDisplay(std::optional<int> scale, bool fullscreen) {
     if (texture == nullptr) failToOpen("no texture");
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
+  server_ = ServerBlink::open(window_, renderer_);
   SDL_StartTextInput();
 }
 
@@ -134,6 +162,7 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::release() {
+  server_.reset();
   for (SDL_Texture*& texture : textures_) {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
@@ -157,6 +186,16 @@ void WindowDisplay::load(Phase phase, const IndexedImage& frame) {
     for (int x = 0; x < kFrameWidth; ++x) line[x] = kTexturePalette[source[x] & 0x0F];
   }
   SDL_UnlockTexture(texture);
+  if (phase == flash) return;
+  if (phase == on) {
+    onPixels_ = frame.pixels;
+    blinkArea_ = {};
+  } else {
+    blinkArea_ = changedArea(onPixels_, frame.pixels);
+  }
+  blinkLoaded_ = phase == off;
+  shownPhase_ = -1;
+  if (server_) server_->forget();
 }
 
 void WindowDisplay::toggleFullscreen() {
@@ -177,7 +216,37 @@ void WindowDisplay::present(Phase phase, WindowCapture* capture) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, textures_[phase], nullptr, &target);
   if (capture != nullptr) readBack(picture, width, height, *capture);
+  if (server_ && blinkLoaded_ && phase != flash) {
+    server_->keep(phase, blinkAreaOnWindow(picture, width, height), width, height);
+  }
   SDL_RenderPresent(renderer_);
+  shownPhase_ = phase;
+  shownWidth_ = width;
+  shownHeight_ = height;
+}
+
+bool WindowDisplay::showBlink(Phase phase) {
+  if (!server_ || !blinkLoaded_ || phase == flash || (shownPhase_ != on && shownPhase_ != off)) {
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (width != shownWidth_ || height != shownHeight_) return false;
+  if (!server_->show(phase, width, height)) return false;
+  shownPhase_ = phase;
+  return true;
+}
+
+// The frame's blink area as the window shows it, scaled and placed, within the window.
+SDL_Rect WindowDisplay::blinkAreaOnWindow(const PictureRect& picture, int width, int height) const {
+  if (blinkArea_.w <= 0 || blinkArea_.h <= 0) return {};
+  const int left = std::max(0, picture.x + blinkArea_.x * picture.scale);
+  const int top = std::max(0, picture.y + blinkArea_.y * picture.scale);
+  const int right = std::min(width, picture.x + (blinkArea_.x + blinkArea_.w) * picture.scale);
+  const int bottom = std::min(height, picture.y + (blinkArea_.y + blinkArea_.h) * picture.scale);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 void WindowDisplay::readBack(const PictureRect& picture, int width, int height,

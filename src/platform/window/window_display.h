@@ -5,10 +5,14 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/screen_frame.h"
 #include "platform/screen_image.h"
+#include "platform/window/server_blink.h"
 
 namespace tolvanek {
 
@@ -30,6 +34,10 @@ class WindowDisplay {
   // Shows the picture of a phase. With `capture`, the window's pixels are read back into it
   // before they are shown.
   void present(Phase phase, WindowCapture* capture = nullptr);
+  // Shows the other blink phase of the screen on the window without drawing it again; false
+  // when that cannot be done (the window changed size, showed the flash, or is not on X11),
+  // and present() must draw it.
+  bool showBlink(Phase phase);
 
   // Full screen (the picture letterboxed at the largest whole scale) or back to the window.
   void toggleFullscreen();
@@ -39,11 +47,23 @@ class WindowDisplay {
   [[noreturn]] void failToOpen(const char* what);
   void release();
   void readBack(const PictureRect& picture, int width, int height, WindowCapture& capture);
+  SDL_Rect blinkAreaOnWindow(const PictureRect& picture, int width, int height) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::array<SDL_Texture*, 3> textures_{};
   int scale_ = 1;
+
+  // The shown screen's blink phases: the "on" picture, the part of the frame in which "off"
+  // differs from it, and whether "off" has been loaded for this screen.
+  std::vector<std::uint8_t> onPixels_;
+  SDL_Rect blinkArea_{};
+  bool blinkLoaded_ = false;
+  std::unique_ptr<ServerBlink> server_;  // null where blinks are always drawn again
+  // What the window shows as last drawn: a phase (-1 for none of this screen) at a size.
+  int shownPhase_ = -1;
+  int shownWidth_ = 0;
+  int shownHeight_ = 0;
 };
 
 }  // namespace tolvanek

@@ -197,7 +197,22 @@ class WindowPlatform final : public Platform {
       flashUntil_ = 0;
       redraw();
     }
-    if (blinking_ && phaseAt(SDL_GetTicks64()) != drawnPhase_) redraw();
+    if (blinking_ && phaseAt(SDL_GetTicks64()) != drawnPhase_) blink();
+  }
+
+  // The same screen in its other phase: where the window can, without drawing it again.
+  void blink() {
+    if (flashUntil_ != 0) {
+      redraw();
+      return;
+    }
+    drawnPhase_ = phaseAt(SDL_GetTicks64());
+    const WindowDisplay::Phase phase = drawnPhase_ ? WindowDisplay::on : WindowDisplay::off;
+    if (!display_->showBlink(phase)) {
+      display_->present(phase);
+    } else if (options_.onServerBlink) {
+      options_.onServerBlink();
+    }
   }
 
   void handle(const SDL_Event& event) {

@@ -25,6 +25,9 @@ struct WindowOptions {
   std::function<void(const WindowCapture&)> onCapture;
   // For tests: called with the window's pixels when the bell's flash is first drawn.
   std::function<void(const WindowCapture&)> onFlash;
+  // For tests: called at each blink that the X server made from the pictures it keeps, without
+  // the window being drawn again.
+  std::function<void()> onServerBlink;
 };
 
 // Opens the window; the returned front end closes it when destroyed.
