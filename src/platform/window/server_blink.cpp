@@ -119,7 +119,8 @@ class XServerBlink final : public ServerBlink {
   }
 
   // True for an error that answers one of our requests; the handler then remembers it.
-  bool refuses(unsigned long serial) {
+  bool refuses(const Display* display, unsigned long serial) {
+    if (display != display_) return false;
     for (const auto& [first, last] : ranges_) {
       if (serial >= first && serial <= last) {
         refused_ = true;
@@ -197,7 +198,7 @@ class XServerBlink final : public ServerBlink {
 // Our own requests' errors are refusals to remember; every other error goes to the handler
 // that was there before (SDL's).
 int catchRefusals(Display* display, XErrorEvent* error) {
-  if (activeBlink != nullptr && activeBlink->refuses(error->serial)) return 0;
+  if (activeBlink != nullptr && activeBlink->refuses(display, error->serial)) return 0;
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
