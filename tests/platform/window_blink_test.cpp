@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,13 +52,22 @@ std::vector<std::uint8_t> windowOnServer(Display* display, Window window, int wi
   XImage* image = XGetImage(display, window, 0, 0, w, h, AllPlanes, ZPixmap);
   if (image == nullptr) return {};
   const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+  // Straight from the image's rows where they hold 32-bit pixels in this machine's order.
+  const bool native = image->bits_per_pixel == 32 &&
+                      image->byte_order == (SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::uint8_t* out = rgb.data();
   for (int row = 0; row < height; ++row) {
+    const char* line = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
     for (int column = 0; column < width; ++column) {
-      const unsigned long pixel = XGetPixel(image, column, row);
+      std::uint32_t value = 0;
+      if (native) {
+        std::memcpy(&value, line + static_cast<std::ptrdiff_t>(column) * 4, 4);
+      } else {
+        value = static_cast<std::uint32_t>(XGetPixel(image, column, row));
+      }
       for (const unsigned long mask : masks) {
-        rgb.push_back(static_cast<std::uint8_t>((pixel & mask) / (mask & (~mask + 1))));
+        *out++ = static_cast<std::uint8_t>((value & mask) / (mask & (~mask + 1)));
       }
     }
   }
@@ -84,12 +94,19 @@ struct Watched {
   std::string other;  // how the first other picture differed from the "on" one
 };
 
-// Reads the window from the server for `length`, each picture one of the two phases.
+// Reads the window from the server for at least `length` and until it has shown both
+// phases (or for ten seconds), each picture one of the two phases.
 Watched watchWindow(Display* display, Window window,
                     const std::vector<std::vector<std::uint8_t>>& phases, int width, int height,
                     std::chrono::milliseconds length) {
   Watched watched;
-  for (const auto end = Clock::now() + length; Clock::now() < end;) {
+  const auto start = Clock::now();
+  for (int read = 0;; ++read) {
+    const auto now = Clock::now();
+    if ((now > start + length && watched.on && watched.off) ||
+        now > start + std::chrono::seconds(10)) {
+      break;
+    }
     const std::vector<std::uint8_t> shown = windowOnServer(display, window, width, height);
     if (shown == phases[0]) {
       watched.on = true;
@@ -99,7 +116,8 @@ Watched watchWindow(Display* display, Window window,
       watched.other =
           shown.empty() ? "another size" : testing::differences(shown, phases[0], width);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Uneven pauses, so that slow reads do not fall into step with the blinks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + 23 * (read % 4)));
   }
   return watched;
 }
