@@ -126,6 +126,20 @@ inline void throwModuleFailure(const ModuleFailure& failure) {
   }
 }
 
+// Makes a module's call, then throws what it told.
+template <typename Call>
+auto relayModuleCall(Call&& call) {
+  ModuleFailure failure;
+  if constexpr (std::is_void_v<decltype(call(failure))>) {
+    call(failure);
+    throwModuleFailure(failure);
+  } else {
+    const auto result = call(failure);
+    throwModuleFailure(failure);
+    return result;
+  }
+}
+
 // The program's side of a module's front end: a Platform again, whose calls throw as the front
 // end's own do.
 class ModulePlatform final : public Platform {
@@ -133,41 +147,25 @@ class ModulePlatform final : public Platform {
   explicit ModulePlatform(std::unique_ptr<ModuleFrontEnd> module) : module_(std::move(module)) {}
 
   void show(const ScreenModel& screen, WaitReason reason) override {
-    ModuleFailure failure;
-    module_->show(screen, reason, failure);
-    throwModuleFailure(failure);
+    relayModuleCall([&](ModuleFailure& failure) { module_->show(screen, reason, failure); });
   }
   Key nextKey() override {
-    ModuleFailure failure;
-    const Key key = module_->nextKey(failure);
-    throwModuleFailure(failure);
-    return key;
+    return relayModuleCall([&](ModuleFailure& failure) { return module_->nextKey(failure); });
   }
   void ring() override {
-    ModuleFailure failure;
-    module_->ring(failure);
-    throwModuleFailure(failure);
+    relayModuleCall([&](ModuleFailure& failure) { module_->ring(failure); });
   }
   void present(const ScreenModel& screen) override {
-    ModuleFailure failure;
-    module_->present(screen, failure);
-    throwModuleFailure(failure);
+    relayModuleCall([&](ModuleFailure& failure) { module_->present(screen, failure); });
   }
   bool redirected() const override {
-    ModuleFailure failure;
-    const bool answer = module_->redirected(failure);
-    throwModuleFailure(failure);
-    return answer;
+    return relayModuleCall([&](ModuleFailure& failure) { return module_->redirected(failure); });
   }
   void pauseAndDiscardTypeahead() override {
-    ModuleFailure failure;
-    module_->pauseAndDiscardTypeahead(failure);
-    throwModuleFailure(failure);
+    relayModuleCall([&](ModuleFailure& failure) { module_->pauseAndDiscardTypeahead(failure); });
   }
   void finish(const ScreenModel& screen, const ProgramEnd& end) override {
-    ModuleFailure failure;
-    module_->finish(screen, end, failure);
-    throwModuleFailure(failure);
+    relayModuleCall([&](ModuleFailure& failure) { module_->finish(screen, end, failure); });
   }
 
  private:
