@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
   } catch (const tolvanek::KeyScriptError& e) {
     std::cerr << "tolvanek: " << e.what() << '\n';
     return tolvanek::kUsageStatus;
+  } catch (const tolvanek::ProgramEnd& refused) {  // a dump folder that is in use or not a dump's
+    std::cerr << refused.note << '\n';
+    return refused.status;
   } catch (const std::exception& e) {
     std::cerr << "tolvanek: " << e.what() << '\n';
     return 1;

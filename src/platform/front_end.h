@@ -11,7 +11,8 @@ namespace tolvanek {
 // Starts the front end the options name. With none named, the terminal when standard input
 // and output are terminals, and otherwise headless with keys from standard input and the
 // text of every snapshot on standard output. Throws KeyScriptError for a bad key script
-// (a usage error) and std::runtime_error when the front end cannot start.
+// (a usage error), ProgramEnd with its status and line when the dump folder refuses the run,
+// and std::runtime_error when the front end cannot start.
 std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options);
 
 }  // namespace tolvanek

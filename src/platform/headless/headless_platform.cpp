@@ -1,5 +1,8 @@
 #include "platform/headless/headless_platform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,13 @@
 #include "platform/screen_image.h"
 
 namespace tolvanek {
+namespace {
+
+std::string reasonOf(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+}  // namespace
 
 std::vector<std::string> screenRows(const ScreenModel& screen) {
   std::vector<std::string> rows;
@@ -40,15 +50,27 @@ std::string attributeDump(const ScreenModel& screen) {
   return out;
 }
 
+std::string snapshotRow(int number, const ScreenModel& screen, std::uint64_t bells) {
+  return std::to_string(number) + '\t' + (screen.mode == DisplayMode::text ? "text" : "graphics") +
+         '\t' + std::to_string(screen.cursorRow) + '\t' + std::to_string(screen.cursorColumn) +
+         '\t' + std::to_string(bells) + '\n';
+}
+
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(std::move(options)) {
-  if (options_.dumpDirectory) {
-    std::filesystem::create_directories(*options_.dumpDirectory);
-    removeEarlierDumps(*options_.dumpDirectory);
-    table_.open(*options_.dumpDirectory / "snapshots.tsv", std::ios::trunc);
-    if (!table_) throw std::runtime_error("cannot write " + options_.dumpDirectory->string());
-    table_ << "snapshot\tscreen\trow\tcol\tbells\n" << std::flush;
-    if (!table_) throw std::runtime_error("cannot write " + options_.dumpDirectory->string());
+  if (!options_.dumpDirectory) return;
+  try {
+    dump_.emplace(*options_.dumpDirectory);
+  } catch (const DumpFolderRefused& refused) {
+    throw ProgramEnd{2, {}, std::string("tolvanek: ") + refused.what()};
   }
+  const std::filesystem::path table = dump_->path() / "snapshots.tsv";
+  table_ = ::open(table.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (table_ < 0) throw std::runtime_error("cannot write " + table.string() + reasonOf(errno));
+  writeTableLine(std::string(kSnapshotTableHeading) + '\n');
+}
+
+HeadlessPlatform::~HeadlessPlatform() {
+  if (table_ >= 0) ::close(table_);
 }
 
 void HeadlessPlatform::show(const ScreenModel& screen, WaitReason reason) {
@@ -72,10 +94,6 @@ Key HeadlessPlatform::nextKey() {
 }
 
 namespace {
-
-std::string reasonOf(int error) {
-  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
-}
 
 // Writes a whole file; throws std::runtime_error naming it when any part cannot be written.
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -138,13 +156,7 @@ void HeadlessPlatform::writeSnapshotFiles(const ScreenModel& screen,
     }
     written.push_back(base.string() + ".png");
     writePng(written.back(), renderScreen(screen));
-    table_ << snapshots_ << '\t' << (screen.mode == DisplayMode::text ? "text" : "graphics") << '\t'
-           << screen.cursorRow << '\t' << screen.cursorColumn << '\t' << bells_ << '\n'
-           << std::flush;
-    if (!table_) {
-      throw std::runtime_error(
-          "cannot write " + (*options_.dumpDirectory / "snapshots.tsv").string() + reasonOf(errno));
-    }
+    writeTableLine(snapshotRow(snapshots_, screen, bells_));
   } catch (const std::runtime_error& error) {
     // Only whole snapshots stay: the files this one had begun are removed.
     for (const std::filesystem::path& path : written) {
@@ -158,10 +170,33 @@ void HeadlessPlatform::writeSnapshotFiles(const ScreenModel& screen,
 void HeadlessPlatform::finish(const ScreenModel& screen, const ProgramEnd& end) {
   if (failed_) return;
   snapshot(screen);  // may fail in turn: the caller reports it
-  if (table_.is_open()) {
-    table_ << "exit\t" << end.status << '\n' << std::flush;
-    if (!table_) fail("cannot write " + (*options_.dumpDirectory / "snapshots.tsv").string());
+  if (table_ >= 0) {
+    try {
+      writeTableLine("exit\t" + std::to_string(end.status) + '\n');
+    } catch (const std::runtime_error& error) {
+      fail(error.what());
+    }
   }
+}
+
+// One line of snapshots.tsv, on the disk before the run goes on. A line that cannot be written
+// whole is taken back, so that the table keeps whole lines; throws std::runtime_error naming
+// the table and the reason.
+void HeadlessPlatform::writeTableLine(const std::string& line) {
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t count = ::write(table_, line.data() + done, line.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int error = count < 0 ? errno : ENOSPC;
+      if (done > 0 && ::ftruncate(table_, tableSize_) == 0) ::lseek(table_, tableSize_, SEEK_SET);
+      throw std::runtime_error("cannot write " + (dump_->path() / "snapshots.tsv").string() +
+                               reasonOf(error));
+    }
+  }
+  tableSize_ += static_cast<off_t>(line.size());
 }
 
 }  // namespace tolvanek
