@@ -185,6 +185,11 @@ TEST(DesignCommand, ControlCharactersInAnArgumentAreShownEscaped) {
     EXPECT_TRUE(run.err.starts_with("tolvanek: design: ")) << run.err;
     EXPECT_TRUE(run.err.ends_with(c.error)) << c.arguments << ": " << run.err;
   }
+  const CommandRun batch = runCommand("--batch - --format json", "low\x1b[2Jpass,1k,,\n");
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err,
+            "tolvanek: design: line 1: unknown kind \"low\\x1b[2Jpass\": choose lowpass, highpass, "
+            "bandpass or notch (any case, low-pass too)\n");
 }
 
 // The text report writes the ohm and micro signs where the locale's character set is UTF-8,
