@@ -280,12 +280,13 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "design",
       "Design a filter without the screens and report what its parts achieve.\n"
       "KIND is lowpass, highpass, notch (one FREQUENCY) or bandpass (two: lower, upper).");
-  command_->add_option("kind", options_.kind, "lowpass, highpass, bandpass or notch");
+  command_->add_option("kind", options_.kind,
+                       "lowpass, highpass, bandpass or notch, in any case, low-pass too");
   command_->add_option("frequency", options_.frequencies,
                        "Hertz, written 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60hz (m is milli, "
                        "M and meg mega; the unit in any case)");
   command_->add_option("--tolerance", options_.tolerance,
-                       "Resistor tolerance in percent: 1 (the default), 5 or 10, 5% too");
+                       "Resistor tolerance in percent: 1 (the default), 5 or 10; 5% is 5");
   command_->add_option("--format", options_.format,
                        "text (the default), json, csv or spice; csv or json with --batch");
   command_->add_option("--batch", options_.batch,
