@@ -137,7 +137,8 @@ std::string asciiOf(const Text& text) {
 
 [[noreturn]] void tableFailure(const ConsoleError& error, const std::filesystem::path& table) {
   throw DesignFailure{"error " + std::to_string(error.number) + ": " +
-                      std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+                      std::string(errorMessageOf(error.number)) + " (" +
+                      printableText(table.string()) + ")"};
 }
 
 // Every value of the table file, in order.

@@ -9,6 +9,7 @@
 
 #include "console/code_page_437.h"
 #include "console/console.h"
+#include "console/printable_text.h"
 #include "console/program_end.h"
 #include "console/single_precision.h"
 #include "design/component_values.h"
@@ -95,10 +96,11 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
     }
   } catch (const DamagedTable& damaged) {
     throw DesignFailure{damagedTableLine(chooseResistorTable(state.tolerance), damaged) + " (" +
-                        table.string() + ")"};
+                        printableText(table.string()) + ")"};
   } catch (const ConsoleError& error) {
     throw DesignFailure{"error " + std::to_string(error.number) + ": " +
-                        std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+                        std::string(errorMessageOf(error.number)) + " (" +
+                        printableText(table.string()) + ")"};
   } catch (const std::bad_alloc&) {
     throw DesignFailure{"error 7: " + std::string(errorMessageOf(7))};
   }
