@@ -7,6 +7,7 @@
 
 #include "app/program_driver.h"
 #include "command/design_command.h"
+#include "console/printable_text.h"
 #include "platform/command_line.h"
 #include "platform/files/host_file_system.h"
 #include "platform/front_end.h"
@@ -50,13 +51,13 @@ int main(int argc, char** argv) {
   try {
     platform = tolvanek::startFrontEnd(line.frontEnd);
   } catch (const tolvanek::KeyScriptError& e) {
-    std::cerr << "tolvanek: " << e.what() << '\n';
+    std::cerr << "tolvanek: " << tolvanek::printableText(e.what()) << '\n';
     return tolvanek::kUsageStatus;
   } catch (const tolvanek::ProgramEnd& refused) {  // a dump folder that is in use or not a dump's
     std::cerr << refused.note << '\n';
     return refused.status;
   } catch (const std::exception& e) {
-    std::cerr << "tolvanek: " << e.what() << '\n';
+    std::cerr << "tolvanek: " << tolvanek::printableText(e.what()) << '\n';
     return 1;
   }
 
@@ -70,6 +71,6 @@ int main(int argc, char** argv) {
   }
   platform.reset();  // restores the terminal or closes the window
   // Once the screen is back: why the run ended, when that needs saying.
-  if (!end.note.empty()) std::cerr << end.note << '\n';
+  if (!end.note.empty()) std::cerr << tolvanek::printableText(end.note) << '\n';
   return end.status;
 }

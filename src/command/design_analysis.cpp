@@ -19,6 +19,7 @@
 #include "command/analysis/response_plot.h"
 #include "command/analysis/standard_series.h"
 #include "console/console.h"
+#include "console/printable_text.h"
 #include "console/program_end.h"
 #include "console/single_precision.h"
 #include "design/resistor_tables.h"
@@ -36,7 +37,7 @@ std::string plain(double value) {
 }
 
 std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return quotedText(text);
 }
 
 // The options once checked.
@@ -85,10 +86,17 @@ Analysis analysisOf(const AnalysisArguments& a, const DesignRequest& request, Re
   }
   if (!a.capacitorTolerance.empty()) {
     double percent = -1;
-    const auto& t = a.capacitorTolerance;
+    std::string_view t = a.capacitorTolerance;
+    // "5%" and "5 %" as well as "5".
+    if (t.ends_with('%')) {
+      t.remove_suffix(1);
+      if (t.ends_with(' ')) t.remove_suffix(1);
+    }
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), percent);
-    if (error != std::errc() || end != t.data() + t.size() || !(percent >= 0 && percent < 100)) {
-      throw UsageFault{"--cap-tolerance " + inQuotes(t) + " is not a percentage from 0 to 99"};
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() ||
+        !(percent >= 0 && percent < 100)) {
+      throw UsageFault{"--cap-tolerance " + inQuotes(a.capacitorTolerance) +
+                       " is not a percentage of at least 0 and below 100"};
     }
     analysis.capacitorTolerance = percent;
   }
@@ -129,7 +137,8 @@ std::string asciiOf(const Text& text) {
 
 [[noreturn]] void tableFailure(const ConsoleError& error, const std::filesystem::path& table) {
   throw DesignFailure{"error " + std::to_string(error.number) + ": " +
-                      std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+                      std::string(errorMessageOf(error.number)) + " (" +
+                      printableText(table.string()) + ")"};
 }
 
 // Every value of the table file, in order.
@@ -157,7 +166,7 @@ float snapped(const std::vector<double>& values, long double target, std::string
   const std::optional<float> value = nearestInSeries(values, toSingle(target));
   if (!value) {
     throw DesignFailure{values.empty() || target >= values.back()
-                            ? "No standard resistor is large enough for this design."
+                            ? std::string(kNoneLargeEnough)
                             : "no value of " + std::string(source) + " is as small as " +
                                   engineering(target, "Ω")};
   }
@@ -702,7 +711,7 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
   command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
   command.add_option("--cap-tolerance", a.capacitorTolerance,
-                     "Capacitor tolerance in percent for the spread (10)");
+                     "Capacitor tolerance in percent for the spread, 0 up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel");

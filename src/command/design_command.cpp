@@ -2,16 +2,21 @@
 
 #include "command/design_command.h"
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "command/analysis/plot_file.h"
 #include "command/buffered_files.h"
 #include "command/filter_design.h"
 #include "command/frequency_reader.h"
 #include "command/report_formats.h"
+#include "console/printable_text.h"
 
 namespace tolvanek {
 namespace {
@@ -21,10 +26,10 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 const std::string kPrefix = "tolvanek: design: ";
-const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 15kHz or 60Hz";
+const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60Hz";
 
 std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return quotedText(text);
 }
 
 double frequencyOf(std::string_view text) {
@@ -37,7 +42,7 @@ FilterKind kindOf(std::string_view text) {
   const std::optional<FilterKind> kind = filterKindNamed(text);
   if (!kind) {
     throw UsageFault{"unknown kind " + inQuotes(text) +
-                     ": choose lowpass, highpass, bandpass or notch"};
+                     ": choose lowpass, highpass, bandpass or notch (any case, low-pass too)"};
   }
   return *kind;
 }
@@ -45,8 +50,22 @@ FilterKind kindOf(std::string_view text) {
 int toleranceOf(std::string_view text) {
   if (text.empty()) return 1;
   const std::optional<int> tolerance = toleranceNamed(text);
-  if (!tolerance) throw UsageFault{"tolerance " + inQuotes(text) + " is not 1, 5 or 10"};
+  if (!tolerance) throw UsageFault{"tolerance " + inQuotes(text) + " is not 1, 5 or 10 (percent)"};
   return *tolerance;
+}
+
+// "1 kHz" typed as two words on a command line: the unit arrives as a frequency of its own.
+void refuseSeparateUnits(const std::vector<std::string_view>& frequencies) {
+  for (std::size_t i = 1; i < frequencies.size(); ++i) {
+    const std::string_view number = frequencies[i - 1], unit = frequencies[i];
+    if (unit.find_first_of("0123456789") != std::string_view::npos || readFrequency(unit) ||
+        !readFrequency(number) || !readFrequency(std::string(number) + std::string(unit))) {
+      continue;
+    }
+    throw UsageFault{inQuotes(unit) + " after " + inQuotes(number) + " is a unit: write " +
+                     printableText(number) + printableText(unit) + ", or quote " +
+                     inQuotes(std::string(number) + " " + std::string(unit)) + " as one argument"};
+  }
 }
 
 // The request of one design from its kind, frequency texts and tolerance text.
@@ -54,10 +73,11 @@ DesignRequest requestOf(std::string_view kindText, const std::vector<std::string
                         std::string_view tolerance) {
   DesignRequest request;
   request.kind = kindOf(kindText);
+  refuseSeparateUnits(frequencies);
   const std::size_t wanted = request.kind == FilterKind::bandPass ? 2 : 1;
   if (frequencies.size() != wanted) {
     throw UsageFault{
-        std::string(kindText) +
+        std::string(nameOf(request.kind)) +
         (wanted == 2 ? " takes two frequencies, lower then upper" : " takes one frequency") +
         ", not " + std::to_string(frequencies.size())};
   }
@@ -120,6 +140,23 @@ DesignReport designOfLine(std::string_view line, FileSystem& files,
     throw UsageFault{"bandpass takes two frequencies, lower then upper: the upper is empty"};
   }
   return makeDesign(requestOf(columns[0], frequencies, columns[3]), files, driveC);
+}
+
+// One line for standard error: what the user typed shown with its control characters escaped,
+// the signs as the terminal can show them.
+std::string errorLine(std::string_view message, bool utf8) {
+  const std::string line = printableText(message);
+  return kPrefix + (utf8 ? line : withAsciiSigns(line)) + "\n";
+}
+
+// Whether the character set of the user's locale is UTF-8.
+bool localeIsUtf8() {
+  const char* previous = std::setlocale(LC_CTYPE, nullptr);
+  const std::string restore = previous ? previous : "C";
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, restore.c_str());
+  return utf8;
 }
 
 }  // namespace
@@ -210,11 +247,15 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
                                                     options.frequencies.end());
     const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
     BufferedFileSystem buffered(files);
+    // A text report for a terminal without UTF-8 is made first, then its signs written out.
+    std::ostringstream ascii;
+    std::ostream& report = *format == ReportFormat::text && !options.utf8 ? ascii : out;
     if (options.analysis.given()) {
-      writeAnalysedDesign(request, options.analysis, *format, buffered, options.driveC, out);
+      writeAnalysedDesign(request, options.analysis, *format, buffered, options.driveC, report);
     } else {
-      writeReport(makeDesign(request, buffered, options.driveC), *format, out);
+      writeReport(makeDesign(request, buffered, options.driveC), *format, report);
     }
+    if (&report == &ascii) out << withAsciiSigns(ascii.str());
     out.flush();
     if (!out) {
       err << kPrefix << "the report could not be written\n";
@@ -222,13 +263,13 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     }
     return kDone;
   } catch (const UsageFault& fault) {
-    err << kPrefix << fault.message << "\n";
+    err << errorLine(fault.message, options.utf8);
     return kUsage;
   } catch (const DesignFailure& failure) {
-    err << kPrefix << failure.message << "\n";
+    err << errorLine(failure.message, options.utf8);
     return kFailed;
   } catch (const PlotFileError& error) {
-    err << kPrefix << error.what() << "\n";
+    err << errorLine(error.what(), options.utf8);
     return kFailed;
   }
 }
@@ -239,11 +280,13 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "design",
       "Design a filter without the screens and report what its parts achieve.\n"
       "KIND is lowpass, highpass, notch (one FREQUENCY) or bandpass (two: lower, upper).");
-  command_->add_option("kind", options_.kind, "lowpass, highpass, bandpass or notch");
+  command_->add_option("kind", options_.kind,
+                       "lowpass, highpass, bandpass or notch, in any case, low-pass too");
   command_->add_option("frequency", options_.frequencies,
-                       "Hertz, written 1000, 1e3, 1k, 4k7, 2.2M, 15kHz or 60Hz");
+                       "Hertz, written 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60hz (m is milli, "
+                       "M and meg mega; the unit in any case)");
   command_->add_option("--tolerance", options_.tolerance,
-                       "Resistor tolerance in percent: 1 (the default), 5 or 10");
+                       "Resistor tolerance in percent: 1 (the default), 5 or 10; 5% is 5");
   command_->add_option("--format", options_.format,
                        "text (the default), json, csv or spice; csv or json with --batch");
   command_->add_option("--batch", options_.batch,
@@ -269,6 +312,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
 }
 
 int DesignCommandLine::run(FileSystem& files) {
+  options_.utf8 = localeIsUtf8();
   return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
 }
 

@@ -22,6 +22,9 @@ struct DesignOptions {
   std::string batch;      // a file, "-" for standard input; empty: one design from the line
   std::filesystem::path driveC;
   AnalysisArguments analysis;  // the spread, the alternatives, the series, the plot
+  // The terminal's character set is UTF-8: the text report and the messages write the ohm and
+  // micro signs; otherwise "Ohm" and "u". The command line takes it from the locale.
+  bool utf8 = true;
 };
 
 // Runs the command; returns the exit status: 0 done, 1 a design failed (the check's message,

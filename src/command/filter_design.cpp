@@ -9,6 +9,7 @@
 
 #include "console/code_page_437.h"
 #include "console/console.h"
+#include "console/printable_text.h"
 #include "console/program_end.h"
 #include "console/single_precision.h"
 #include "design/component_values.h"
@@ -34,8 +35,43 @@ std::string plainText(float value) {
   return std::string(text, result.ptr);
 }
 
-void check(float frequency, std::optional<std::string_view> rejection) {
-  if (rejection) throw DesignFailure{plainText(frequency) + " Hz: " + std::string(*rejection)};
+// The frequency as typed, in plain digits where that is short enough to read: a value beyond
+// the single's range is told as the user wrote it, not as the infinity it is stored as.
+std::string typedText(double value) {
+  const double size = std::fabs(value);
+  if (size != 0 && (size < 1e-6 || size >= 1e15)) return shortestText(value);
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+// The command's own words for a frequency the screens' checks refuse; the screens keep theirs.
+void check(double typed, float stored, std::optional<FrequencyFault> fault, float lowerCutoff = 0) {
+  if (!fault) return;
+  std::string reason;
+  switch (*fault) {
+    case FrequencyFault::negative:
+      reason = "a cutoff frequency cannot be negative";
+      break;
+    case FrequencyFault::zero:
+      reason = typed == 0 ? "a cutoff frequency cannot be 0"
+                          : "too small, it is stored as 0 Hz and a cutoff frequency cannot be 0";
+      break;
+    case FrequencyFault::beyondRange:
+      reason = "above " + plainText(kHighestFrequency) + " Hz, the highest cutoff the design takes";
+      break;
+    case FrequencyFault::notAboveLower:
+      reason = "the upper cutoff must be at least 1 Hz above the lower cutoff, " +
+               plainText(lowerCutoff) + " Hz";
+      break;
+  }
+  // The stored single when it reads differently from what was typed ("100.5" is 100.5 either
+  // way; "112000005" is stored as 112000008).
+  std::string text = typedText(typed) + " Hz";
+  if (std::isfinite(stored) && stored != 0 && plainText(stored) != typedText(typed)) {
+    text += " (stored as " + plainText(stored) + " Hz)";
+  }
+  throw DesignFailure{text + ": " + reason};
 }
 
 Part resistor(std::string name, float ohms) {
@@ -56,14 +92,15 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
       hostPathOf(driveC, dosPathOf(chooseResistorTable(state.tolerance)));
   try {
     if (!calculateParts(shapeOf(kind), state, files, driveC)) {
-      throw DesignFailure{"No standard resistor is large enough for this design."};
+      throw DesignFailure{std::string(kNoneLargeEnough)};
     }
   } catch (const DamagedTable& damaged) {
     throw DesignFailure{damagedTableLine(chooseResistorTable(state.tolerance), damaged) + " (" +
-                        table.string() + ")"};
+                        printableText(table.string()) + ")"};
   } catch (const ConsoleError& error) {
     throw DesignFailure{"error " + std::to_string(error.number) + ": " +
-                        std::string(errorMessageOf(error.number)) + " (" + table.string() + ")"};
+                        std::string(errorMessageOf(error.number)) + " (" +
+                        printableText(table.string()) + ")"};
   } catch (const std::bad_alloc&) {
     throw DesignFailure{"error 7: " + std::string(errorMessageOf(7))};
   }
@@ -105,12 +142,13 @@ DesignState enteredStateOf(const DesignRequest& request) {
   state.tolerance = static_cast<float>(request.tolerance);
   if (request.kind == FilterKind::bandPass) {
     state.lowerCutoff = toSingle(request.frequency);
-    check(state.lowerCutoff, lowerCutoffRejection(state.lowerCutoff));
+    check(request.frequency, state.lowerCutoff, lowerCutoffFault(state.lowerCutoff));
     state.upperCutoff = toSingle(request.upper);
-    check(state.upperCutoff, upperCutoffRejection(state.lowerCutoff, state.upperCutoff));
+    check(request.upper, state.upperCutoff, upperCutoffFault(state.lowerCutoff, state.upperCutoff),
+          state.lowerCutoff);
   } else {
     state.cutoff = toSingle(request.frequency);
-    check(state.cutoff, cutoffRejection(state.cutoff));
+    check(request.frequency, state.cutoff, cutoffFault(state.cutoff));
   }
   return state;
 }
@@ -129,9 +167,15 @@ FilterShape shapeOf(FilterKind kind) {
 }
 
 std::optional<FilterKind> filterKindNamed(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  // "low-pass": the hyphen between the two words of a name.
+  if (lowered.size() > 4 && lowered.ends_with("-pass")) lowered.erase(lowered.size() - 5, 1);
   for (FilterKind kind :
        {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass, FilterKind::notch}) {
-    if (name == nameOf(kind)) return kind;
+    if (lowered == nameOf(kind)) return kind;
   }
   return std::nullopt;
 }
@@ -151,6 +195,11 @@ std::string_view nameOf(FilterKind kind) {
 }
 
 std::optional<int> toleranceNamed(std::string_view text) {
+  // "5%" and "5 %" as well as "5".
+  if (text.ends_with('%')) {
+    text.remove_suffix(1);
+    if (text.ends_with(' ')) text.remove_suffix(1);
+  }
   if (text == "1") return 1;
   if (text == "5") return 5;
   if (text == "10") return 10;

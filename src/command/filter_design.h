@@ -17,11 +17,12 @@ namespace tolvanek {
 
 enum class FilterKind { lowPass, highPass, bandPass, notch };
 
-// "lowpass", "highpass", "bandpass", "notch".
+// "lowpass", "highpass", "bandpass", "notch", read in any case and with a hyphen before
+// "pass" ("LowPass", "low-pass"); nameOf gives the first form.
 std::optional<FilterKind> filterKindNamed(std::string_view name);
 std::string_view nameOf(FilterKind kind);
 
-// The tolerances the command accepts: 1, 5 and 10 percent.
+// The tolerances the command accepts: 1, 5 and 10 percent, with or without a "%" ("5%", "5 %").
 std::optional<int> toleranceNamed(std::string_view text);
 
 struct DesignRequest {
@@ -58,12 +59,16 @@ struct DesignReport {
   NotchResponse notch{};
 };
 
-// A design that cannot be made, said in one line: a frequency the checks refuse ("0 Hz:
-// Cutoff frequency can't be 0."), no standard value large enough, or a table fault
+// A design that cannot be made, said in one line: a frequency the checks refuse ("0 Hz: a
+// cutoff frequency cannot be 0"), no standard value large enough, or a table fault
 // ("error 53: File not found ...").
 struct DesignFailure {
   std::string message;
 };
+
+// The command's words for a design whose resistor target lies above every standard value.
+inline constexpr std::string_view kNoneLargeEnough =
+    "no standard resistor is large enough for this design";
 
 // A text the user typed that the command cannot take (a usage error), said in one line.
 struct UsageFault {

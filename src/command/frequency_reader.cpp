@@ -30,8 +30,24 @@ std::size_t digitsAt(std::string_view text, std::size_t at) {
   return end - at;
 }
 
-// The prefix at the start of `text`, if any.
+char lowered(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` starts with `word` in any case.
+bool startsWithAnyCase(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (lowered(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// The prefix at the start of `text`, if any. A prefix keeps its case (m milli, M mega), but
+// "meg", mega as SPICE writes it, is taken in any case and before m or M can take its first
+// letter.
 std::optional<Prefix> prefixAt(std::string_view text) {
+  if (startsWithAnyCase(text, "meg")) return Prefix{text.substr(0, 3), 6};
   for (const Prefix& prefix : kPrefixes) {
     if (text.starts_with(prefix.symbol)) return prefix;
   }
@@ -91,7 +107,8 @@ std::optional<double> readFrequency(std::string_view text) {
       exponent = prefix->exponent;
     }
   }
-  if (text.substr(at) == "Hz") at += 2;
+  // The unit in any case: "hz", "HZ".
+  if (text.size() - at == 2 && startsWithAnyCase(text.substr(at), "hz")) at += 2;
   if (at != text.size()) return std::nullopt;
 
   // The prefix's power of ten becomes the exponent (a prefix never comes with one of its own),

@@ -8,8 +8,10 @@ namespace tolvanek {
 
 // The value in hertz of `text`: a decimal number with an optional sign, fraction and exponent
 // ("1000", "-5", "1e3", ".5"), or digits with a prefix in place of the decimal point ("4k7"),
-// then an optional prefix (p n u µ m k K M G; m is milli, M mega) and an optional "Hz", with
-// at most one blank before them ("15kHz", "60 Hz", "2.2M"). Nothing for any other text, an
+// then an optional prefix (p n u µ m k K M G, or meg for mega) and an optional unit "Hz", with
+// at most one blank before them ("15kHz", "60 Hz", "2.2M", "1meg"). A prefix keeps its case,
+// m milli and M mega, and k and K are both kilo; the unit and "meg" are read in any case, so
+// "1mhz" is a millihertz and "1MHZ" and "1MEG" a megahertz. Nothing for any other text, an
 // exponent together with a prefix, or a value beyond the double range.
 std::optional<double> readFrequency(std::string_view text);
 

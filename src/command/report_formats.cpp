@@ -71,6 +71,30 @@ std::string padRight(std::string text, std::size_t width) {
   return text;
 }
 
+std::string withAsciiSigns(std::string_view text) {
+  static constexpr std::string_view kOhm = "\u03A9", kMicro = "\u00B5", kMu = "\u03BC";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with(kOhm)) {
+      out += "Ohm";
+      at += kOhm.size();
+      // A padded column stays as wide: the two more letters take two of its blanks, as long
+      // as one is left between the columns.
+      std::size_t blanks = 0;
+      while (at + blanks < text.size() && text[at + blanks] == ' ') ++blanks;
+      if (blanks >= 3) at += 2;
+    } else if (rest.starts_with(kMicro) || rest.starts_with(kMu)) {
+      out += 'u';
+      at += 2;  // either is two bytes
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
 namespace {
 
 std::string kindTitle(FilterKind kind) {

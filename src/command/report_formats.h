@@ -30,6 +30,10 @@ std::string padRight(std::string text, std::size_t width);
 // The short aligned summary, engineering units, several lines each ended by a line feed.
 std::string textReport(const DesignReport& report);
 
+// A text report or message for a terminal whose character set is not UTF-8: "Ohm" for the
+// ohm sign and "u" for micro, the padded columns kept as wide.
+std::string withAsciiSigns(std::string_view text);
+
 // The object described in the README: kind, requested, tolerance_percent, table, parts,
 // achieved.
 nlohmann::ordered_json jsonReport(const DesignReport& report);

@@ -1,9 +1,9 @@
 #include "platform/command_line.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <sstream>
 
+#include "console/printable_text.h"
 #include "platform/headless/dump_folder.h"
 
 namespace tolvanek {
@@ -14,11 +14,11 @@ struct UsageError {
   std::string message;
 };
 
-// One line: the parser's messages may run over several.
+// One line: the parser's messages end in a line break, and the arguments they quote may hold
+// line breaks and escapes of their own, which are shown escaped ("\n", "\x1b").
 std::string oneLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
+  return printableText(text);
 }
 
 ParsedCommandLine usageError(const std::string& message) {

@@ -129,7 +129,13 @@ TEST(AnalysisOptions, RefuseWhatTheyCannotTakeInOneLine) {
        with([](auto& a) { a.spread = true, a.capacitorTolerance = "ten"; }),
        "",
        2,
-       "--cap-tolerance \"ten\" is not a percentage"},
+       "--cap-tolerance \"ten\" is not a percentage of at least 0 and below 100"},
+      {"capacitor tolerance of 100 %",
+       {"notch", "60"},
+       with([](auto& a) { a.spread = true, a.capacitorTolerance = "100%"; }),
+       "",
+       2,
+       "--cap-tolerance \"100%\" is not a percentage of at least 0 and below 100"},
       {"unknown series",
        {"lowpass", "1k"},
        with([](auto& a) { a.series = "E6"; }),
@@ -161,7 +167,12 @@ TEST(AnalysisOptions, RefuseWhatTheyCannotTakeInOneLine) {
        "",
        1,
        "cannot write"},
-      {"refused frequency", {"notch", "0"}, spread(), "", 1, "Cutoff frequency can't be 0."},
+      {"refused frequency",
+       {"notch", "0"},
+       spread(),
+       "",
+       1,
+       "0 Hz: a cutoff frequency cannot be 0"},
       {"no compensation for these capacitors",
        {"bandpass", "20", "20k"},
        with([](auto& a) { a.compensate = true; }),
@@ -197,6 +208,13 @@ TEST(Spread, ReportsTheCornersAndTheDrawsOfTheDesign) {
   EXPECT_EQ(s["samples"], 4000);
   EXPECT_EQ(s["seed"], 7);
   EXPECT_EQ(s["capacitor_tolerance_percent"], 10.0);
+  for (const auto& [typed, percent] : {std::pair{"5%", 5.0}, {"2.5 %", 2.5}, {"99.999", 99.999}}) {
+    AnalysisArguments capacitors = a;
+    capacitors.capacitorTolerance = typed;
+    const Outcome taken = design({"notch", "60"}, capacitors, "json", "5");
+    ASSERT_EQ(taken.status, 0) << typed << ": " << taken.err;
+    EXPECT_EQ(json::parse(taken.out)["spread"]["capacitor_tolerance_percent"], percent) << typed;
+  }
   const double notch = report["achieved"]["notch_hz"];
   EXPECT_NEAR(s["notch_hz"]["nominal"].get<double>(), notch, 1e-9 * notch);
   for (const char* figure : {"notch_hz", "depth_db"}) {

@@ -50,11 +50,21 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
   const BadInput cases[] = {
       {"lowpass 4k7x", "", 2,
        "tolvanek: design: \"4k7x\" is not a frequency: write it as 1000, 1e3, 1k, 4k7, 2.2M, "
-       "15kHz or 60Hz"},
+       "1meg, 15kHz or 60Hz"},
       {"lowpass 1e3k", "", 2, "\"1e3k\" is not a frequency"},
       {"lowpass ''", "", 2, "\"\" is not a frequency"},
       {"allpass 1k", "", 2,
-       "tolvanek: design: unknown kind \"allpass\": choose lowpass, highpass, bandpass or notch"},
+       "tolvanek: design: unknown kind \"allpass\": choose lowpass, highpass, bandpass or notch "
+       "(any case, low-pass too)"},
+      {"Low-Pass 1k 2k", "", 2, "tolvanek: design: lowpass takes one frequency, not 2"},
+      // A unit typed as a word of its own.
+      {"lowpass 1 kHz", "", 2,
+       "tolvanek: design: \"kHz\" after \"1\" is a unit: write 1kHz, or quote \"1 kHz\" as one "
+       "argument"},
+      {"bandpass 50 5 kHz", "", 2, "\"kHz\" after \"5\" is a unit: write 5kHz, or quote"},
+      {"bandpass 50 Hz", "", 2, "\"Hz\" after \"50\" is a unit: write 50Hz,"},
+      {"notch 1k Hz", "", 2, "\"Hz\" after \"1k\" is a unit: write 1kHz,"},
+      {"bandpass 50 x", "", 2, "\"x\" is not a frequency"},
       {"lowpass", "", 2, "tolvanek: design: lowpass takes one frequency, not 0"},
       {"notch 1k 2k", "", 2, "tolvanek: design: notch takes one frequency, not 2"},
       {"bandpass 50", "", 2,
@@ -62,8 +72,9 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
       {"bandpass 50 60 70", "", 2, "bandpass takes two frequencies, lower then upper, not 3"},
       {"", "", 2,
        "tolvanek: design: give a KIND and its frequencies, or --batch FILE (see --help)"},
-      {"lowpass 1k --tolerance 2", "", 2, "tolvanek: design: tolerance \"2\" is not 1, 5 or 10"},
-      {"lowpass 1k --tolerance 5%", "", 2, "tolerance \"5%\" is not 1, 5 or 10"},
+      {"lowpass 1k --tolerance 2", "", 2,
+       "tolvanek: design: tolerance \"2\" is not 1, 5 or 10 (percent)"},
+      {"lowpass 1k --tolerance 2%", "", 2, "tolerance \"2%\" is not 1, 5 or 10"},
       {"lowpass 1k --tolerance five", "", 2, "tolerance \"five\" is not 1, 5 or 10"},
       {"lowpass 1k --format xml", "", 2, "format \"xml\" is not text, json, csv or spice"},
       {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},
@@ -72,26 +83,145 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
       {"--batch missing.csv", "", 2,
        "tolvanek: design: cannot read the batch file \"missing.csv\": No such file or directory"},
       {"--batch .", "", 2, "cannot read the batch file \".\": it is a folder"},
-      // The screens' checks, with their messages.
-      {"lowpass 0", "", 1, "tolvanek: design: 0 Hz: Cutoff frequency can't be 0."},
+      // The screens' checks, in the command's own words.
+      {"lowpass 0", "", 1, "tolvanek: design: 0 Hz: a cutoff frequency cannot be 0"},
+      {"lowpass 1e-50", "", 1,
+       "tolvanek: design: 1e-50 Hz: too small, it is stored as 0 Hz and a cutoff frequency "
+       "cannot be 0"},
       {"highpass -- -1k", "", 1,
-       "tolvanek: design: -1000 Hz: Cutoff frequency must be a positive value."},
-      {"notch 113M", "", 1, "tolvanek: design: 113000000 Hz: Frequency is beyond practical range."},
+       "tolvanek: design: -1000 Hz: a cutoff frequency cannot be negative"},
+      {"notch 113M", "", 1,
+       "tolvanek: design: 113000000 Hz: above 112000000 Hz, the highest cutoff the design takes"},
+      {"notch 112000005", "", 1,
+       "tolvanek: design: 112000005 Hz (stored as 112000008 Hz): above 112000000 Hz"},
+      {"lowpass 1e39", "", 1, "tolvanek: design: 1e+39 Hz: above 112000000 Hz"},
       {"bandpass 100 100.5", "", 1,
-       "tolvanek: design: 100.5 Hz: Upper Cutoff must be more then lower cutoff."},
-      {"bandpass 0 100", "", 1, "tolvanek: design: 0 Hz: Cutoff frequency can't be 0."},
-      {"bandpass 50 200M", "", 1, "200000000 Hz: Frequency is beyond practical range."},
+       "tolvanek: design: 100.5 Hz: the upper cutoff must be at least 1 Hz above the lower "
+       "cutoff, 100 Hz"},
+      {"bandpass 0 100", "", 1, "tolvanek: design: 0 Hz: a cutoff frequency cannot be 0"},
+      {"bandpass 50 200M", "", 1, "200000000 Hz: above 112000000 Hz"},
       {"lowpass 0.0001 --tolerance 5", "", 1,
-       "tolvanek: design: No standard resistor is large enough for this design."},
+       "tolvanek: design: no standard resistor is large enough for this design"},
   };
   for (const BadInput& bad : cases) {
     const CommandRun run = runCommand(bad.arguments, bad.input);
     EXPECT_EQ(run.status, bad.status) << bad.arguments;
     EXPECT_EQ(lineCount(run.err), 1) << bad.arguments << ": " << run.err;
+    // The screens' own wordings stay on the screens.
+    for (const char* screens :
+         {"Cutoff frequency", "more then", "practical range", "Upper Cutoff"}) {
+      EXPECT_EQ(run.err.find(screens), std::string::npos) << run.err;
+    }
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.arguments << ": " << run.err;
     EXPECT_EQ(run.err.rfind("tolvanek: design: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "") << bad.arguments;
   }
+}
+
+// What engineers type reads as they mean it, on the command line and in a batch.
+TEST(DesignCommand, ReadsUnitsKindsAndTolerancesAsEngineersTypeThem) {
+  const struct {
+    const char* arguments;
+    const char* csvStart;  // the row's kind, requested frequencies and tolerance
+  } cases[] = {
+      {"lowpass 60hz", "lowpass,60,,,1,"},
+      {"LowPass 1KHZ --tolerance 5%", "lowpass,1000,,,5,"},
+      {"high-pass 1khz --tolerance '10 %'", "highpass,1000,,,10,"},
+      {"Band-Pass 50HZ 1meg", "bandpass,,50,1e+06,1,"},
+      {"NOTCH 1mhz", "notch,0.001,,,1,"},
+      {"notch 1MHZ", "notch,1e+06,,,1,"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = runCommand(std::string(c.arguments) + " --format csv");
+    ASSERT_EQ(run.status, 0) << c.arguments << ": " << run.err;
+    EXPECT_NE(run.out.find("\n" + std::string(c.csvStart)), std::string::npos)
+        << c.arguments << ": " << run.out;
+  }
+  const CommandRun batch =
+      runCommand("--batch - --format json", "LowPass,1KHZ,,5%\nlow-pass,15khz,,10 %\n");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  std::istringstream rows(batch.out);
+  std::string first;
+  std::string second;
+  std::getline(rows, first);
+  std::getline(rows, second);
+  EXPECT_EQ(nlohmann::json::parse(first)["requested"]["cutoff_hz"], 1000.0);
+  EXPECT_EQ(nlohmann::json::parse(first)["tolerance_percent"], 5);
+  EXPECT_EQ(nlohmann::json::parse(second)["requested"]["cutoff_hz"], 15000.0);
+  EXPECT_EQ(nlohmann::json::parse(second)["tolerance_percent"], 10);
+}
+
+// An argument holding a line break or an escape gives one line on standard error, with them
+// shown escaped, and sends no escape to the terminal.
+TEST(DesignCommand, ControlCharactersInAnArgumentAreShownEscaped) {
+  const struct {
+    const char* arguments;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"lowpass '1k\n\x1b[2J'", 2,
+       "tolvanek: design: \"1k\\n\\x1b[2J\" is not a frequency: write it as 1000, 1e3, 1k, "
+       "4k7, 2.2M, 1meg, 15kHz or 60Hz\n"},
+      {"'low\npass' 1k", 2,
+       "tolvanek: design: unknown kind \"low\\npass\": choose lowpass, highpass, bandpass or "
+       "notch (any case, low-pass too)\n"},
+      {"lowpass 1k --tolerance '5\r\x1b]0;x\x07'", 2,
+       "tolvanek: design: tolerance \"5\\r\\x1b]0;x\\x07\" is not 1, 5 or 10 (percent)\n"},
+      {"--batch 'no\nsuch\x1b.csv'", 2,
+       "tolvanek: design: cannot read the batch file \"no\\nsuch\\x1b.csv\": No such file or "
+       "directory\n"},
+      {"notch 60 --plot '/no/such/a\nb.svg'", 1, "/no/such/a\\nb.svg: No such file or directory\n"},
+      {"notch 60 --spread --cap-tolerance '\x1b'", 2,
+       "tolvanek: design: --cap-tolerance \"\\x1b\" is not a percentage of at least 0 and below "
+       "100\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = runCommand(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end() - 1, [](unsigned char code) {
+      return code < 0x20 || code == 0x7F;
+    })) << run.err;
+    EXPECT_TRUE(run.err.starts_with("tolvanek: design: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.error)) << c.arguments << ": " << run.err;
+  }
+  const CommandRun batch = runCommand("--batch - --format json", "low\x1b[2Jpass,1k,,\n");
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err,
+            "tolvanek: design: line 1: unknown kind \"low\\x1b[2Jpass\": choose lowpass, highpass, "
+            "bandpass or notch (any case, low-pass too)\n");
+}
+
+// The text report writes the ohm and micro signs where the locale's character set is UTF-8,
+// and "Ohm" and "u" in the same columns where it is not; JSON and CSV are UTF-8 always.
+TEST(DesignCommand, TextReportSignsFollowTheLocale) {
+  const CommandRun utf8 = runCommand("lowpass 1mhz", "", TOLVANEK_BUILD_DRIVE_C, "C.UTF-8");
+  ASSERT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_EQ(utf8.out,
+            "Low pass, 1 mHz, 1 % resistors (C:\\TOLVANEK\\1RESARY.DAT)\n"
+            "  R1  1.58 M\u03A9       panel 1.58 M\u03A9\n"
+            "  C1  100 \u00B5F        panel 100 uf\n"
+            "  cutoff            1.00731 mHz   +0.731 %\n");
+  const CommandRun ascii = runCommand("lowpass 1mhz", "", TOLVANEK_BUILD_DRIVE_C, "C");
+  ASSERT_EQ(ascii.status, 0) << ascii.err;
+  EXPECT_EQ(ascii.out,
+            "Low pass, 1 mHz, 1 % resistors (C:\\TOLVANEK\\1RESARY.DAT)\n"
+            "  R1  1.58 MOhm     panel 1.58 MOhm\n"
+            "  C1  100 uF        panel 100 uf\n"
+            "  cutoff            1.00731 mHz   +0.731 %\n");
+  const CommandRun analysed =
+      runCommand("notch 60 --tolerance 5 --alternatives", "", TOLVANEK_BUILD_DRIVE_C, "POSIX");
+  ASSERT_EQ(analysed.status, 0) << analysed.err;
+  EXPECT_NE(analysed.out.find("  R1, R2 2.7 kOhm, exact 2.65258 kOhm (+1.788 %)\n"),
+            std::string::npos)
+      << analysed.out;
+  for (const CommandRun& run : {ascii, analysed}) {
+    EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80;
+    })) << run.out;
+  }
+  const CommandRun json = runCommand("lowpass 1mhz --format json", "", TOLVANEK_BUILD_DRIVE_C, "C");
+  EXPECT_EQ(nlohmann::json::parse(json.out)["parts"]["R1"]["panel"], "1.58 M\u03A9");
 }
 
 TEST(DesignCommand, TableFaultsGiveTheErrorNumberAndMessage) {
@@ -189,7 +319,7 @@ TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "tolvanek: design: line 4: empty line: write kind,frequency,upper,tolerance\n"
-            "tolvanek: design: line 5: 0 Hz: Cutoff frequency can't be 0.\n"
+            "tolvanek: design: line 5: 0 Hz: a cutoff frequency cannot be 0\n"
             "tolvanek: design: line 6: 4 columns kind,frequency,upper,tolerance wanted, not 2\n");
   std::istringstream rows(run.out);
   std::vector<std::string> lines;
@@ -201,7 +331,7 @@ TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
   EXPECT_EQ(lines[2].rfind("bandpass,,50,5000,1,", 0), 0u);
   EXPECT_EQ(csvFields(lines[3]).back(), "empty line: write kind,frequency,upper,tolerance");
   EXPECT_EQ(csvFields(lines[4])[0], "notch");
-  EXPECT_EQ(csvFields(lines[4]).back(), "0 Hz: Cutoff frequency can't be 0.");
+  EXPECT_EQ(csvFields(lines[4]).back(), "0 Hz: a cutoff frequency cannot be 0");
   EXPECT_EQ(lines[6].rfind("highpass,15000,,,10,", 0), 0u);
 
   const CommandRun json = runCommand("--batch - --format json", "lowpass,1k,,5\nlowpass,x,,\n");

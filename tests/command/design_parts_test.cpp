@@ -147,7 +147,7 @@ TEST(DesignParts, NoStandardValueLargeEnoughFailsWithTheScreensNotice) {
     makeDesign(request, files, TOLVANEK_BUILD_DRIVE_C);
     FAIL() << "a target of 15.9 megohm was served";
   } catch (const DesignFailure& failure) {
-    EXPECT_EQ(failure.message, "No standard resistor is large enough for this design.");
+    EXPECT_EQ(failure.message, "no standard resistor is large enough for this design");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -34,7 +35,9 @@ TEST_P(UsageErrors, AreOneLineWithStatusTwo) {
   EXPECT_FALSE(parsed.run);
   EXPECT_EQ(parsed.status, 2);
   EXPECT_EQ(parsed.output, "");
-  EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  EXPECT_TRUE(std::none_of(parsed.error.begin(), parsed.error.end(), [](unsigned char code) {
+    return code < 0x20 || code == 0x7F;
+  })) << parsed.error;
   std::string wanted = c.error;
   if (wanted.ends_with("...")) {
     wanted.resize(wanted.size() - 3);
@@ -79,10 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"dump_into_a_file",
                   {"--headless", "--keys", "-", "--dump", "/dev/null"},
                   "tolvanek: --dump /dev/null: not a folder"},
-        UsageCase{
-            "dump_below_a_file",
-            {"--headless", "--keys", "-", "--dump", "/dev/null/snapshots"},
-            "tolvanek: --dump /dev/null/snapshots: cannot make the folder (Not a directory)"}),
+        UsageCase{"dump_below_a_file",
+                  {"--headless", "--keys", "-", "--dump", "/dev/null/snapshots"},
+                  "tolvanek: --dump /dev/null/snapshots: cannot make the folder (Not a directory)"},
+        // What the user typed is quoted with its control characters escaped.
+        UsageCase{"line_break_and_escape_in_an_option",
+                  {"--col\nour\x1b[2J"},
+                  "tolvanek: The following argument was not expected: --col\\nour\\x1b[2J (see "
+                  "tolvanek --help)"},
+        UsageCase{"escape_in_a_value", {"--window", "--scale", "\x1b]0;x\x07"}, "tolvanek: ..."},
+        UsageCase{"line_break_in_a_dump_folder",
+                  {"--headless", "--keys", "-", "--dump", "/dev/null/a\nb\r"},
+                  "tolvanek: --dump /dev/null/a\\nb\\r..."}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The parser's own messages name what it refused and where to look.
@@ -174,6 +185,38 @@ TEST(CommandLine, TheProgramWritesTheUsageErrorAlone) {
   EXPECT_EQ(testing::readFile(folder / "err"), "tolvanek: --scale works only with --window\n");
   EXPECT_EQ(testing::readFile(folder / "out"), "");
   EXPECT_FALSE(fs::exists(folder / "dump"));
+  fs::remove_all(folder);
+}
+
+// The program itself, given arguments that hold a line break and an escape, for its command
+// line, for a front end's start and for the design command: exactly one line on standard error,
+// with them shown escaped.
+TEST(CommandLine, TheProgramEscapesControlCharactersInItsOneLine) {
+  const fs::path folder = testing::freshTempFolder("command-line-escapes");
+  const struct {
+    const char* arguments;  // shell words, the control characters inside single quotes
+    int status;
+    const char* error;
+  } cases[] = {
+      {"'--a\nb\x1b[2J'", 2,
+       "tolvanek: The following argument was not expected: --a\\nb\\x1b[2J (see tolvanek "
+       "--help)\n"},
+      {"--headless --keys '/no/such\nkeys\x1b[2J'", 2,
+       "tolvanek: cannot read the key file /no/such\\nkeys\\x1b[2J: No such file or "
+       "directory\n"},
+      {"design lowpass '1\nk\x1b[2J'", 2,
+       "tolvanek: design: \"1\\nk\\x1b[2J\" is not a frequency: write it as 1000, 1e3, 1k, "
+       "4k7, 2.2M, 1meg, 15kHz or 60Hz\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = std::string(TOLVANEK_BINARY) + " " + c.arguments + " </dev/null >" +
+                                (folder / "out").string() + " 2>" + (folder / "err").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
+    EXPECT_EQ(testing::readFile(folder / "err"), c.error) << c.arguments;
+    EXPECT_EQ(testing::readFile(folder / "out"), "") << c.arguments;
+  }
   fs::remove_all(folder);
 }
 

@@ -575,5 +575,23 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
+// A display that cannot be reached is named in the line, escaped as any text the user gave.
+TEST(WindowWithoutDisplay, NamesTheDisplayItTried) {
+  const std::string command = std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                              "DISPLAY=':9\x1b[2J' '" + TOLVANEK_BINARY +
+                              "' --window </dev/null 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(output.starts_with("tolvanek: cannot open a window: no display (")) << output;
+  EXPECT_NE(output.find(" at DISPLAY=:9\\x1b[2J); "), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
 }  // namespace
 }  // namespace tolvanek

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/printable_text.h"
 #include "platform/program_icon.h"
 #include "platform/screen_frame.h"
 
@@ -33,6 +34,18 @@ bool isSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// The displays the environment names, as the message of a failure tells them:
+// "DISPLAY=:99, WAYLAND_DISPLAY=wayland-0".
+std::string displaysNamed() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!isSet(variable)) continue;
+    if (!named.empty()) named += ", ";
+    named += std::string(variable) + "=" + printableText(SDL_getenv(variable));
+  }
+  return named;
+}
+
 // Opens SDL's video on the desktop that the environment names, X11 or Wayland. SDL would
 // otherwise fall back to an invisible screen and leave the program waiting for keys nobody
 // can type. SDL_VIDEODRIVER, when set, still chooses.
@@ -44,7 +57,14 @@ void requireDisplay() {
     if (drivers.empty()) failWithoutDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) failWithoutDisplay(SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string reason = SDL_GetError();
+    if (isSet("SDL_VIDEODRIVER")) {
+      reason += " with SDL_VIDEODRIVER=" + printableText(SDL_getenv("SDL_VIDEODRIVER"));
+    }
+    const std::string named = displaysNamed();
+    failWithoutDisplay(named.empty() ? reason : reason + " at " + named);
+  }
 }
 
 }  // namespace
