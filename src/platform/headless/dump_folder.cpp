@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/printable_text.h"
+
 namespace tolvanek {
 namespace {
 
@@ -23,28 +25,6 @@ constexpr std::size_t kLongestRow = 120;
 bool allDigits(std::string_view text) {
   return !text.empty() && text.size() <= 20 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A name as one line shows it: control characters as escapes, so a name cannot break the line
-// or reach the terminal.
-std::string shown(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::vector<std::string_view> fieldsOf(std::string_view line) {
@@ -228,10 +208,10 @@ void DumpFolder::refuseOrClear() {
     const std::string& name = *std::min_element(blocking.begin(), blocking.end());
     std::error_code ignored;
     if (std::filesystem::is_directory(folder_ / name, ignored)) {
-      throw DumpFolderRefused("cannot write " + (folder_ / shown(name)).string() +
+      throw DumpFolderRefused("cannot write " + (folder_ / printableText(name)).string() +
                               reasonOf(EISDIR));
     }
-    throw DumpFolderRefused(where + " holds " + shown(name) +
+    throw DumpFolderRefused(where + " holds " + printableText(name) +
                             ", which no dump wrote (it is not a plain file)");
   }
   if (table) {
@@ -243,18 +223,18 @@ void DumpFolder::refuseOrClear() {
       throw DumpFolderRefused(where + " holds a snapshots.tsv that no dump wrote");
     }
     if (highest > *rows + 1) {
-      throw DumpFolderRefused(where + " holds " + shown(highestName) +
+      throw DumpFolderRefused(where + " holds " + printableText(highestName) +
                               ", which its snapshots.tsv does not list");
     }
   } else if (!others.empty()) {
     throw DumpFolderRefused(where + " holds " +
-                            shown(*std::min_element(others.begin(), others.end())) +
+                            printableText(*std::min_element(others.begin(), others.end())) +
                             ", which no dump wrote: name a new or empty folder, or an earlier "
                             "dump's");
   }
   for (const std::string& name : earlier) {
     if (::unlinkat(descriptor_, name.c_str(), 0) != 0 && errno != ENOENT) {
-      throw std::runtime_error("cannot remove " + (folder_ / shown(name)).string() +
+      throw std::runtime_error("cannot remove " + (folder_ / printableText(name)).string() +
                                reasonOf(errno));
     }
   }
