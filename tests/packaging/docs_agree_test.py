@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The README and the manual page say what the program does, and the same: every option that
 `tolvanek --help` and `tolvanek design --help` list is named in both; the terminal size they
-ask for is the one the terminal front end needs; their lists of exit statuses, and the
+(and docs/terminal.md) ask for is the one the terminal front end needs; their lists of exit statuses, and the
 signals that end the terminal, are the same; and docs/tolvanek.1.txt is the page as man
 renders it (tools/render_man.sh writes it anew).
 
@@ -100,7 +100,10 @@ def main():
                 fail("the %s does not name %s" % (name, option))
 
     wanted = terminal_size(args.source)
-    for name, text in (("manual page", man), ("README", readme)):
+    with open(os.path.join(args.source, "docs", "terminal.md"), encoding="utf-8") as guide:
+        terminal_guide = guide.read()
+    for name, text in (("manual page", man), ("README", readme),
+                       ("terminal guide", terminal_guide)):
         asked = sizes_asked(text)
         if asked != {wanted}:
             fail("the %s asks for a terminal of at least %s; the program needs %d x %d" % (
