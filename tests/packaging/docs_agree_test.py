@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The README and the manual page say what the program does, and the same: every option that
 `tolvanek --help` and `tolvanek design --help` list is named in both; the terminal size they
-(and docs/terminal.md) ask for is the one the terminal front end needs; their lists of exit statuses, and the
-signals that end the terminal, are the same; and docs/tolvanek.1.txt is the page as man
-renders it (tools/render_man.sh writes it anew).
+and docs/terminal.md ask for is the one the terminal front end needs; their lists of exit
+statuses, and the signals that end the terminal, are the same; and docs/tolvanek.1.txt is the
+page as man renders it (tools/render_man.sh writes it anew).
 
     docs_agree_test.py --binary BUILD/tolvanek --source SOURCE_DIR
 """
