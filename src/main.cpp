@@ -7,6 +7,7 @@
 
 #include "app/program_driver.h"
 #include "command/design_command.h"
+#include "command/shell_summary.h"
 #include "console/printable_text.h"
 #include "platform/command_line.h"
 #include "platform/files/host_file_system.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   tolvanek::HostFileSystem files;
   tolvanek::Program program(*platform, files, line.driveC);
   tolvanek::ProgramEnd end = program.run();
+  if (program.session.shownDesign)
+    end.design = tolvanek::shellSummary(*program.session.shownDesign);
   try {
     platform->finish(program.console.screen(), end);
   } catch (const tolvanek::ProgramEnd& failed) {  // the last snapshot could not be written

@@ -68,7 +68,6 @@ ProgramEnd runProgram(Session& session) {
   } catch (const ProgramEnd& ended) {
     end = ended;
   }
-  end.design = session.shownDesign;
   // The program started on the text screen: leaving the graphics screen blanks the display.
   session.console.setDisplayMode(0);
   return end;

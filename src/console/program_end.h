@@ -29,8 +29,8 @@ struct ProgramEnd {
   int status = 0;
   std::string errorLine;
   std::string note;
-  // The last design shown, as one line for the shell once the screen is given back; empty
-  // when none was shown.
+  // What the terminal leaves in the shell once the screen is given back: the last design shown,
+  // as lines each ended by a line feed (main fills it in); empty when none was shown.
   std::string design{};
 };
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "program/design_state.h"
@@ -12,14 +14,21 @@
 
 namespace tolvanek {
 
+// The last results screen shown: the design state as the calculation left it (before the panel
+// scaled its values for showing), the heading ("notch 60 Hz, 5 %") and each part as the panel
+// shows it ("R1 2.7 KΩ"). The terminal leaves it in the shell when the program ends.
+struct ShownDesign {
+  DesignState state;
+  std::string heading;
+  std::vector<std::string> parts;
+};
+
 struct Session {
   Console& console;
   DesignState state;
   std::filesystem::path driveC;
   FileSystem& files;
-  // The last results screen shown, as one line ("notch 60 Hz, 5 %: R1 2.7 KΩ, ..."): what the
-  // terminal leaves in the shell when the program ends.
-  std::string shownDesign{};
+  std::optional<ShownDesign> shownDesign{};
 
   bool aborted() const { return state.abortFlag == kTrue; }
 };

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/code_page_437.h"
 #include "console/number_text.h"
@@ -116,13 +117,13 @@ int tolerancePercent(float tolerance) {
   return tolerance == 5 || tolerance == 10 ? static_cast<int>(tolerance) : 1;
 }
 
-// Shows the panel's rows; returns the design as one line ("notch 60 Hz, 5 %: R1 2.7 KΩ, ...")
-// after `kind`, for what the terminal leaves in the shell at the end.
-std::string showValueRows(Session& session, std::span<const ValueRow> rows, std::string_view kind) {
+// Shows the panel's rows; records in `shown` the heading ("notch 60 Hz, 5 %", after `kind`)
+// and each part as it is shown ("R1 2.7 KΩ"), for what the terminal leaves in the shell.
+void showValueRows(Session& session, std::span<const ValueRow> rows, std::string_view kind,
+                   ShownDesign& shown) {
   Console& console = session.console;
   ScaledValue scaled{};
   std::string frequency;
-  std::string parts;
   for (const ValueRow& row : rows) {
     float& field = session.state.*row.field;
     if (!row.repeatsAbove) {
@@ -133,7 +134,7 @@ std::string showValueRows(Session& session, std::span<const ValueRow> rows, std:
     if (row.rule == Rule::frequency || row.rule == Rule::lowerFrequency) {
       frequency += (frequency.empty() ? "" : " ") + value;
     } else {
-      parts += (parts.empty() ? "" : ", ") + std::string(row.label) + " " + value;
+      shown.parts.push_back(std::string(row.label) + " " + value);
     }
     if (!row.label.empty()) {
       console.moveCursor(row.row, 3);
@@ -144,8 +145,8 @@ std::string showValueRows(Session& session, std::span<const ValueRow> rows, std:
     if (!scaled.unit.empty()) console.putText(scaled.unit);
     console.putLine(scaled.lineEnd);
   }
-  return std::string(kind) + " " + frequency + ", " +
-         std::to_string(tolerancePercent(session.state.tolerance)) + " %: " + parts;
+  shown.heading = std::string(kind) + " " + frequency + ", " +
+                  std::to_string(tolerancePercent(session.state.tolerance)) + " %";
 }
 
 void showResults(Session& session, const Panel& panel, const Text& title, std::string_view kind) {
@@ -158,7 +159,10 @@ void showResults(Session& session, const Panel& panel, const Text& title, std::s
   console.setColors(14);
   console.moveCursor(1, 1);
   console.putLine(title);
-  session.shownDesign = showValueRows(session, panel.rows, kind);
+  // The values as calculated, before the panel scales them into its units.
+  ShownDesign shown{session.state, {}, {}};
+  showValueRows(session, panel.rows, kind, shown);
+  session.shownDesign = std::move(shown);
   console.moveCursor(30, 20);
   console.readEntry(kPrompt);
 }

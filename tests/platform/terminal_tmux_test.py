@@ -136,11 +136,13 @@ CASES = {
     "suspend_and_resume": Case(
         entries=["<Enter>", "1<Enter>", "12<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
         suspend_at=2),
-    # The parts of the last design shown stay on the ordinary screen after the end.
+    # The parts of the last design shown stay on the ordinary screen after the end, with what
+    # they achieve, broken between parts so that an 80-column terminal splits no value.
     "design_summary_after_end": Case(
         entries=["<Enter>", "4<Enter>", "60<Enter>", "5<Enter>", "<Enter>", "5<Enter>"],
+        size=(80, 24),
         summary="tolvanek: notch 60 Hz, 5 %: R1 2.7 K\u03a9, R2 2.7 K\u03a9, R3 1.3 K\u03a9, "
-                "C1 1 uf, C2 1 uf, C3 2 uf"),
+                "C1 1 uf, C2 1 uf,\n  C3 2 uf (notch 59.5103 Hz with these parts)\n"),
     "band_pass_summary_after_break": Case(
         entries=["<Enter>", "3<Enter>", "50<Enter>", "5000<Enter>", "7<Enter>", "<Enter>",
                  "<Ctrl+C>", "x"],
@@ -643,7 +645,7 @@ exec sleep 600
             assert pane.value("alternate_on") == "0", "the alternate screen is still on"
             assert pane.value("cursor_flag") == "1", "the cursor is still hidden"
             assert case.stderr in stderr, "standard error %r lacks %r" % (stderr, case.stderr)
-            shown = pane.capture()
+            shown = "".join(line.rstrip() + "\n" for line in pane.capture().splitlines())
             if case.summary:
                 assert case.summary in shown, "the ordinary screen %r lacks %r" % (
                     shown, case.summary)

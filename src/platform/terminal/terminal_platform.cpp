@@ -98,7 +98,7 @@ class TerminalPlatform final : public Platform {
     lifetime_.restore();
     // The parts stay on the ordinary screen, to be copied from there.
     if (end.status == 0 && !end.design.empty() && !quiet_) {
-      std::printf("tolvanek: %s\n", end.design.c_str());
+      std::fputs(end.design.c_str(), stdout);
     }
   }
 

@@ -1,0 +1,71 @@
+// The summary the terminal leaves in the shell, from the design state the results panel
+// showed; its figures come from the same report as the design command's.
+
+#include "command/shell_summary.h"
+
+#include <vector>
+
+#include "command/filter_design.h"
+#include "command/report_formats.h"
+
+namespace tolvanek {
+namespace {
+
+// The columns a UTF-8 text takes: one for every character.
+std::size_t columnsOf(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
+// The kind of the main menu's entry that led to the results screen.
+FilterKind kindOf(const DesignState& state) {
+  if (state.menuValue == 2) return FilterKind::highPass;
+  if (state.menuValue == 3) return FilterKind::bandPass;
+  if (state.menuValue == 4) return FilterKind::notch;
+  return FilterKind::lowPass;
+}
+
+}  // namespace
+
+std::string achievedText(const DesignState& state) {
+  DesignRequest request;
+  request.kind = kindOf(state);
+  const DesignReport report = reportOfState(request, state, {});
+  switch (request.kind) {
+    case FilterKind::bandPass:
+      return "edges " + engineering(report.bandPass.lowerHz, "Hz") + " to " +
+             engineering(report.bandPass.upperHz, "Hz");
+    case FilterKind::notch:
+      return "notch " + engineering(report.notch.notchHz, "Hz");
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      break;
+  }
+  return "cutoff " + engineering(report.cutoffHz, "Hz");
+}
+
+std::string shellSummary(const ShownDesign& shown, std::size_t width) {
+  // The words that stay together: the heading, each part with its comma, what they achieve.
+  std::vector<std::string> pieces{"tolvanek: " + shown.heading + ":"};
+  for (std::size_t i = 0; i < shown.parts.size(); ++i) {
+    pieces.push_back(shown.parts[i] + (i + 1 < shown.parts.size() ? "," : ""));
+  }
+  pieces.push_back("(" + achievedText(shown.state) + " with these parts)");
+
+  const std::string indent = "  ";
+  std::string text;
+  std::string line;
+  for (const std::string& piece : pieces) {
+    if (!line.empty() && columnsOf(line) + 1 + columnsOf(piece) > width) {
+      text += line + '\n';
+      line = indent;
+    }
+    line += (line.empty() || line == indent ? "" : " ") + piece;
+  }
+  return text + line + '\n';
+}
+
+}  // namespace tolvanek
