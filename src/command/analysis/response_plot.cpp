@@ -238,7 +238,7 @@ class LabelLayout {
                             {box.left, box.bottom}},
                            {255, 255, 255},
                            0.85});
-    out.push_back(PlotText{box.left + 2, box.top + 13, text, colour, TextAnchor::start});
+    out.push_back(PlotText{box.left + 2, box.top + 12, text, colour, TextAnchor::start});
   }
 
   const ResponsePlotRequest& request_;
