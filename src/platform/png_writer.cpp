@@ -22,6 +22,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+constexpr std::size_t kReasonSize = 128;
+
 // Two colour numbers to a byte, the left pixel in the high half, as a 4-bit PNG row holds them.
 // `count` is the number of bytes out; `pixels` holds twice as many.
 void packRow(const std::uint8_t* pixels, std::uint8_t* out, std::size_t count) {
@@ -46,10 +48,22 @@ void packRow(const std::uint8_t* pixels, std::uint8_t* out, std::size_t count) {
   }
 }
 
+// libpng's errors and warnings stay out of standard error: the caller reports a failure in its
+// own words. An error jumps back to the encoder, keeping libpng's text for when errno has none.
+void onPngError(png_structp png, png_const_charp message) {
+  auto* reason = static_cast<char*>(png_get_error_ptr(png));
+  std::snprintf(reason, kReasonSize, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
 // Writes the PNG of `image` to `file`, packing each row into `row` (half the width, rounded up);
-// false when libpng fails. The error jump lands here, where no local has a destructor to skip.
-bool encodePng(std::FILE* file, const IndexedImage& image, std::uint8_t* row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// false with `reason` (kReasonSize bytes) when libpng fails. The error jump lands here, where no
+// local has a destructor to skip.
+bool encodePng(std::FILE* file, const IndexedImage& image, std::uint8_t* row, char* reason) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -89,9 +103,12 @@ bool encodePng(std::FILE* file, const IndexedImage& image, std::uint8_t* row) {
 
 void writePng(const std::filesystem::path& path, const IndexedImage& image) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width + 1) / 2);
+  char reason[kReasonSize] = "out of memory";
+  errno = 0;
   File file(std::fopen(path.c_str(), "wb"));
-  if (!file || !encodePng(file.get(), image, row.data())) {
-    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+  if (!file || !encodePng(file.get(), image, row.data(), reason)) {
+    throw std::runtime_error("cannot write " + path.string() + ": " +
+                             (errno ? std::strerror(errno) : reason));
   }
   // The last of the picture may still be buffered: a full disk shows only here.
   const bool failed = std::ferror(file.get()) != 0;

@@ -3,14 +3,19 @@
 // input the command cannot take.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
+#include "command/analysis/response_plot.h"
 #include "command/design_command.h"
 #include "command/response.h"
 #include "platform/files/host_file_system.h"
@@ -378,6 +383,166 @@ TEST(Plot, IsWrittenBesideTheReport) {
   EXPECT_NE(svg.find("requested 60 Hz"), std::string::npos);
   EXPECT_NE(svg.find("notch 59.51 Hz, -46.65 dB"), std::string::npos);
   EXPECT_NE(svg.find("shaded: the magnitude over every corner"), std::string::npos);
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The names in a folder, hidden ones too.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The magnitude axis reaches a notch's depth, whose null lies between the pixel columns, and
+// the curve is drawn down to it; an exact null takes the axis to its floor of -120 dB.
+TEST(Plot, MagnitudeAxisReachesTheNotchDepth) {
+  ScratchFolder folder;
+  const std::pair<const char*, const char*> cases[] = {
+      {"12.303", "1"}, {"13.7", "1"}, {"330", "1"},    {"4.7k", "1"},
+      {"60", "5"},     {"1k", "10"},  {"79.577", "5"}, {"680", "5"}};  // the last two null exactly
+  for (auto [hertz, tolerance] : cases) {
+    SCOPED_TRACE(std::string(hertz) + " Hz, " + tolerance + " %");
+    AnalysisArguments a;
+    a.plot = folder.path() / "notch.svg";
+    const Outcome run = design({"notch", hertz}, a, "json", tolerance);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json depth = json::parse(run.out)["achieved"]["depth_db"];
+    const std::string svg = contentOf(a.plot);
+    // The magnitude's labels: the value of each grid line, right of which it stands.
+    std::map<double, double> lineOf;  // dB to y
+    const std::regex label(R"re(<text x="74.00" y="([0-9.]+)"[^>]*>(-?[0-9]+)</text>)re");
+    for (std::sregex_iterator i(svg.begin(), svg.end(), label), end; i != end; ++i) {
+      const double y = std::stod((*i)[1]) - 4;
+      if (y <= PlotAxes::kMagnitudeBottom + 0.5) lineOf[std::stod((*i)[2])] = y;
+    }
+    ASSERT_GE(lineOf.size(), 2u);
+    const auto [floorDb, floorY] = *lineOf.begin();
+    const auto [topDb, topY] = *lineOf.rbegin();
+    EXPECT_EQ(floorY, PlotAxes::kMagnitudeBottom);
+    std::smatch path;
+    ASSERT_TRUE(std::regex_search(svg, path, std::regex("<path id=\"magnitude\" d=\"([^\"]*)\"")));
+    std::istringstream points(std::regex_replace(path[1].str(), std::regex("[ML,]"), " "));
+    double deepest = 0;
+    for (double x, y; points >> x >> y;) deepest = std::max(deepest, y);
+    const double deepestDb = topDb + (deepest - topY) * (floorDb - topDb) / (floorY - topY);
+    if (depth.is_null()) {
+      EXPECT_EQ(floorDb, -120);
+      EXPECT_EQ(deepest, PlotAxes::kMagnitudeBottom);
+    } else {
+      EXPECT_LE(floorDb, depth.get<double>());
+      EXPECT_NEAR(deepestDb, depth.get<double>(), 0.5 * (topDb - floorDb) / (floorY - topY));
+    }
+  }
+}
+
+// The built program run through the shell, after the shell commands `before`: its status and
+// the lines of its standard error.
+struct ProgramOutcome {
+  int status;
+  std::vector<std::string> errors;
+};
+
+ProgramOutcome runProgram(const std::string& arguments, const std::filesystem::path& folder,
+                          const std::string& before = "") {
+  const std::filesystem::path errors = folder.parent_path() / (folder.filename().string() + ".err");
+  const std::string command = "cd '" + folder.string() + "' && " + before + "'" + TOLVANEK_BINARY +
+                              "' " + arguments + " >/dev/null 2>'" + errors.string() + "'";
+  const int status = std::system(command.c_str());
+  ProgramOutcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
+  std::istringstream lines(contentOf(errors));
+  for (std::string line; std::getline(lines, line);) outcome.errors.push_back(line);
+  std::filesystem::remove(errors);
+  return outcome;
+}
+
+// A plot beyond the file size limit fails as any write does, in one line with status 1, and
+// leaves the folder as it was, whether it was to be a new file, replace one or overwrite one
+// with two names. The limit's signal keeps its default action, which would end the program.
+TEST(Plot, FileSizeLimitLeavesTheFolderAsItWas) {
+  const std::string limit = "ulimit -f 8 && ";  // 4 KiB in 512-byte blocks; the plot has more
+  for (const char* what : {"new", "replaced", "linked"}) {
+    SCOPED_TRACE(what);
+    ScratchFolder folder;
+    if (std::string(what) != "new") std::ofstream(folder.path() / "plot.png") << "old";
+    if (std::string(what) == "linked") {
+      std::filesystem::create_hard_link(folder.path() / "plot.png", folder.path() / "other.png");
+    }
+    const std::vector<std::string> before = namesIn(folder.path());
+    const ProgramOutcome run = runProgram("design notch 60 --plot plot.png", folder.path(), limit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.errors,
+        (std::vector<std::string>{"tolvanek: design: cannot write plot.png: File too large"}));
+    EXPECT_EQ(namesIn(folder.path()), before);
+    for (const std::string& name : before) EXPECT_EQ(contentOf(folder.path() / name), "old");
+  }
+}
+
+// A full disk, and a link to a device that is always full: one line, and the old plot kept.
+TEST(Plot, FullDiskGivesOneLineAndKeepsTheOldPlot) {
+  ScratchFolder folder;
+  std::filesystem::create_symlink("/dev/full", folder.path() / "full.png");
+  const ProgramOutcome full = runProgram("design notch 60 --plot full.png", folder.path());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.errors, (std::vector<std::string>{
+                             "tolvanek: design: cannot write full.png: No space left on device"}));
+  if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespace for a small file system";
+  }
+  // 12 KiB: the old plot and a part of the new one.
+  std::filesystem::create_directory(folder.path() / "disk");
+  const std::string command = "cd '" + folder.path().string() +
+                              "' && unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs disk && "
+                              "echo old >disk/plot.png && '\"'" +
+                              TOLVANEK_BINARY +
+                              "'\"' design notch 60 --plot disk/plot.png >/dev/null 2>errors; "
+                              "echo $? >status; ls -A disk >listed; cat disk/plot.png >kept'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(contentOf(folder.path() / "status"), "1\n");
+  EXPECT_EQ(contentOf(folder.path() / "errors"),
+            "tolvanek: design: cannot write disk/plot.png: No space left on device\n");
+  EXPECT_EQ(contentOf(folder.path() / "listed"), "plot.png\n");
+  EXPECT_TRUE(contentOf(folder.path() / "kept") == "old\n");
+}
+
+// The signals that end the program, sent at moments spread over a run: the plot is there whole
+// or not at all, and no hidden temporary file stays.
+TEST(Plot, EndingSignalsLeaveNoTemporaryFile) {
+  ScratchFolder folder;
+  const std::string plot = (folder.path() / "plot.png").string();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int moment = 0; moment < 12; ++moment) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(4 * moment) + " ms");
+      const pid_t child = ::fork();
+      if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::freopen("/dev/null", "w", stdout);
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(TOLVANEK_BINARY, TOLVANEK_BINARY, "design", "notch", "60", "--plot", plot.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ::usleep(static_cast<useconds_t>(4000 * moment));
+      ::kill(child, signal);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      for (const std::string& name : namesIn(folder.path())) {
+        ASSERT_EQ(name, "plot.png");
+        const std::string png = contentOf(plot);
+        ASSERT_EQ(png.substr(1, 3), "PNG");
+        ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
+      }
+      std::filesystem::remove(plot);
+    }
+  }
 }
 
 }  // namespace

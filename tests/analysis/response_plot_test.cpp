@@ -3,11 +3,15 @@
 
 #include "command/analysis/response_plot.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -190,6 +194,137 @@ TEST(ResponsePlot, ShadesTheBandEveryCornerKeepsTo) {
   }
 }
 
+// The white grounds of the labels and the texts on them.
+struct Labels {
+  std::vector<const PlotArea*> grounds;
+  std::vector<const PlotText*> texts;
+};
+
+Labels labelsOf(const PlotScene& scene) {
+  Labels labels;
+  for (const PlotStep& step : scene.steps) {
+    if (const auto* area = std::get_if<PlotArea>(&step)) {
+      if (area->colour.r == 255 && area->colour.g == 255 && area->colour.b == 255)
+        labels.grounds.push_back(area);
+    } else if (const auto* text = std::get_if<PlotText>(&step)) {
+      if (text->y > PlotAxes::kMagnitudeTop && text->y < PlotAxes::kMagnitudeBottom &&
+          text->x > PlotAxes::kLeft)
+        labels.texts.push_back(text);
+    }
+  }
+  return labels;
+}
+
+// The band pass as the command labels it, and one whose four lines crowd the panel.
+const ResponsePlotRequest kLabelledBand{"band pass 50 Hz to 5 kHz, 1 %",
+                                        kBand.design,
+                                        {{50, "requested 50 Hz", true},
+                                         {5000, "requested 5 kHz", true},
+                                         {45.0119, "lower edge 45.01 Hz (-9.98 %)", false},
+                                         {5635.58, "upper edge 5.636 kHz (+12.7 %)", false}},
+                                        std::nullopt,
+                                        ""};
+const ResponsePlotRequest kCrowdedBand{"band pass 100 Hz to 300 Hz, 1 %",
+                                       {AnalysedKind::bandPass, 5360, 1580, 0, 1e-7, 1e-6},
+                                       {{100, "requested 100 Hz", true},
+                                        {300, "requested 300 Hz", true},
+                                        {20.9756, "lower edge 20.98 Hz (-79 %)", false},
+                                        {1425.95, "upper edge 1.426 kHz (+375 %)", false}},
+                                       std::nullopt,
+                                       ""};
+
+TEST(ResponsePlot, LabelsKeepClearOfEachOtherAndOfTheLines) {
+  struct Case {
+    const ResponsePlotRequest* request;
+    bool roomy;  // room for every label between the lines
+  };
+  for (const Case c :
+       {Case{&kNotch, true}, Case{&kBand, true}, Case{&kLow, true}, Case{&kHigh, true},
+        Case{&kLabelledBand, true}, Case{&kCrowdedBand, false}}) {
+    const ResponsePlotRequest& request = *c.request;
+    SCOPED_TRACE(request.title);
+    const PlotScene scene = responsePlot(request);
+    const PlotAxes axes = axesFor(request);
+    const Labels labels = labelsOf(scene);
+    ASSERT_EQ(labels.grounds.size(), labels.texts.size());
+    struct Box {
+      double left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    for (const PlotArea* ground : labels.grounds) {
+      ASSERT_EQ(ground->points.size(), 4u);
+      boxes.push_back(
+          {ground->points[0].x, ground->points[0].y, ground->points[2].x, ground->points[2].y});
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& a = boxes[i];
+      // Inside the magnitude panel, the text within its ground.
+      EXPECT_GE(a.left, PlotAxes::kLeft);
+      EXPECT_LE(a.right, PlotAxes::kRight);
+      EXPECT_GE(a.top, PlotAxes::kMagnitudeTop);
+      EXPECT_LE(a.bottom, PlotAxes::kMagnitudeBottom);
+      const PlotText& text = *labels.texts[i];
+      ASSERT_EQ(text.anchor, TextAnchor::start);
+      EXPECT_GE(text.x, a.left);
+      EXPECT_LE(text.x + 8 * static_cast<double>(text.text.size()), a.right);
+      EXPECT_GE(text.y - 12, a.top);
+      EXPECT_LE(text.y + 4, a.bottom);
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box& b = boxes[j];
+        EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                    b.bottom <= a.top)
+            << labels.texts[i]->text << " over " << labels.texts[j]->text;
+      }
+      if (!c.roomy) continue;
+      for (const PlotMark& mark : request.marks) {
+        const double x = axes.xOf(mark.hertz);
+        EXPECT_FALSE(x > a.left && x < a.right) << mark.hertz << " Hz under " << text.text;
+      }
+    }
+    for (const PlotMark& mark : request.marks) {
+      EXPECT_TRUE(std::any_of(labels.texts.begin(), labels.texts.end(), [&](const PlotText* t) {
+        return t->text == mark.label;
+      })) << mark.label;
+    }
+  }
+}
+
+// The cutoffs and edges lie 3.01 dB below the passband's top: a dashed line marks that level,
+// and each achieved mark meets the curve on it.
+TEST(ResponsePlot, DrawsTheHalfPowerLevelTheEdgesLieOn) {
+  for (const ResponsePlotRequest* request :
+       {&kLow, &kHigh, &kLabelledBand, &kCrowdedBand, &kNotch}) {
+    SCOPED_TRACE(request->title);
+    const PlotScene scene = responsePlot(*request);
+    const PlotAxes axes = axesFor(*request);
+    const PlotLine* level = nullptr;
+    for (const PlotStep& step : scene.steps) {
+      const auto* line = std::get_if<PlotLine>(&step);
+      if (line && line->id == "half-power") level = line;
+    }
+    if (request->design.kind == AnalysedKind::notch) {
+      EXPECT_EQ(level, nullptr);
+      continue;
+    }
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->points.size(), 2u);
+    EXPECT_EQ(level->points[0].y, level->points[1].y);
+    EXPECT_GT(level->dash, 0);
+    EXPECT_EQ(level->points[0].x, PlotAxes::kLeft);
+    EXPECT_EQ(level->points[1].x, PlotAxes::kRight);
+    for (const PlotMark& mark : request->marks) {
+      if (mark.requested) continue;
+      const double db = decibels(std::abs(responseOf(request->design, mark.hertz)));
+      EXPECT_NEAR(axes.magnitudeYOf(db), level->points[0].y, 0.05) << mark.label;
+    }
+    const std::string text =
+        request->design.kind == AnalysedKind::bandPass ? "peak -3 dB" : "-3 dB";
+    const Labels labels = labelsOf(scene);
+    EXPECT_TRUE(std::any_of(labels.texts.begin(), labels.texts.end(),
+                            [&](const PlotText* t) { return t->text == text; }));
+  }
+}
+
 TEST(ResponsePlot, PngShowsTheSameCurve) {
   ScratchFolder folder;
   const auto path = folder.path() / "band.png";
@@ -251,6 +386,206 @@ TEST(PlotFile, IsWrittenWholeOrNotAtAll) {
   }
   const std::vector<std::string> left = {"file", "low.svg", "taken.svg"};
   EXPECT_EQ(folder.names(), left);
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct stat statOf(const std::filesystem::path& path) {
+  struct stat entry {};
+  EXPECT_EQ(::lstat(path.c_str(), &entry), 0) << path;
+  return entry;
+}
+
+// Runs `write` as the user nobody when the test runs as root, whom modes do not stop: in a child
+// process, with the scratch folder handed over. True when it wrote; the PlotFileError's text
+// goes to `error`.
+bool writeAsAUser(const std::filesystem::path& folder, const std::function<void()>& write,
+                  std::string& error) {
+  if (::geteuid() != 0) {
+    try {
+      write();
+      return true;
+    } catch (const PlotFileError& e) {
+      error = e.what();
+      return false;
+    }
+  }
+  constexpr uid_t kNobody = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+  EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+  int pipe[2];
+  EXPECT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(3);
+    }
+    try {
+      write();
+      ::_exit(0);
+    } catch (const PlotFileError& e) {
+      const std::string text = e.what();
+      if (::write(pipe[1], text.data(), text.size()) < 0) ::_exit(2);
+      ::_exit(1);
+    }
+  }
+  ::close(pipe[1]);
+  char buffer[512];
+  for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+    error.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Each kind of name a plot may be written to: what is there before, and what the plot must
+// leave. No hidden temporary file remains after any of them.
+TEST(PlotFile, ReachesEveryKindOfTarget) {
+  const PlotScene scene = responsePlot(kLow);
+  const std::string plot = svgOf(scene);
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  struct Case {
+    const char* what;
+    std::string name;  // the --plot name, in the folder
+    std::function<void(const std::filesystem::path&)> before;
+    const char* error;  // the reason, or nullptr when written
+    std::function<void(const std::filesystem::path&)> after;
+    std::string made = {};  // the name the plot adds to the folder
+  };
+  namespace fs = std::filesystem;
+  const std::string longName = std::string(246, 'p') + ".svg";  // 250 characters
+  const Case cases[] = {
+      {"a new file", "new.svg", [](auto&) {}, nullptr,
+       [&](const fs::path& f) {
+         EXPECT_EQ(contentOf(f / "new.svg"), plot);
+         EXPECT_EQ(statOf(f / "new.svg").st_mode & 0777, 0666 & ~umask);
+       },
+       "new.svg"},
+      {"a private file keeps its mode", "private.svg",
+       [](const fs::path& f) {
+         std::ofstream(f / "private.svg") << "old";
+         fs::permissions(f / "private.svg", fs::perms::owner_read | fs::perms::owner_write);
+       },
+       nullptr,
+       [&](const fs::path& f) {
+         EXPECT_EQ(contentOf(f / "private.svg"), plot);
+         EXPECT_EQ(statOf(f / "private.svg").st_mode & 0777, 0600u);
+       }},
+      {"a link stays a link", "link.svg",
+       [](const fs::path& f) {
+         fs::create_directory(f / "sub");
+         std::ofstream(f / "sub" / "real.svg") << "old";
+         fs::create_symlink("sub/real.svg", f / "link.svg");
+       },
+       nullptr,
+       [&](const fs::path& f) {
+         EXPECT_TRUE(fs::is_symlink(f / "link.svg"));
+         EXPECT_EQ(fs::read_symlink(f / "link.svg"), "sub/real.svg");
+         EXPECT_EQ(contentOf(f / "sub" / "real.svg"), plot);
+         EXPECT_EQ(fs::directory_iterator(f / "sub")->path().filename(), "real.svg");
+       }},
+      {"a dangling link gets its file", "dangling.svg",
+       [](const fs::path& f) { fs::create_symlink("made.svg", f / "dangling.svg"); }, nullptr,
+       [&](const fs::path& f) {
+         EXPECT_TRUE(fs::is_symlink(f / "dangling.svg"));
+         EXPECT_EQ(contentOf(f / "made.svg"), plot);
+       },
+       "made.svg"},
+      {"both names of a hard link", "one.svg",
+       [](const fs::path& f) {
+         std::ofstream(f / "one.svg") << "old";
+         fs::create_hard_link(f / "one.svg", f / "two.svg");
+       },
+       nullptr,
+       [&](const fs::path& f) {
+         EXPECT_EQ(contentOf(f / "one.svg"), plot);
+         EXPECT_EQ(contentOf(f / "two.svg"), plot);
+         EXPECT_EQ(statOf(f / "one.svg").st_ino, statOf(f / "two.svg").st_ino);
+       }},
+      {"a shorter old file", "long.svg",
+       [&](const fs::path& f) {
+         std::ofstream(f / "long.svg") << std::string(plot.size() * 2, 'x');
+         fs::create_hard_link(f / "long.svg", f / "other.svg");
+       },
+       nullptr, [&](const fs::path& f) { EXPECT_EQ(contentOf(f / "other.svg"), plot); }},
+      {"the longest name", longName, [](auto&) {}, nullptr,
+       [&](const fs::path& f) { EXPECT_EQ(contentOf(f / longName), plot); }, longName},
+      {"a file in a folder the user cannot write", "locked/plot.svg",
+       [](const fs::path& f) {
+         fs::create_directory(f / "locked");
+         std::ofstream(f / "locked" / "plot.svg") << "old";
+         fs::permissions(f / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       nullptr,
+       [&](const fs::path& f) {
+         EXPECT_EQ(contentOf(f / "locked" / "plot.svg"), plot);
+         fs::permissions(f / "locked", fs::perms::owner_all);
+       }},
+      {"a new file in a folder the user cannot write", "shut/plot.svg",
+       [](const fs::path& f) {
+         fs::create_directory(f / "shut");
+         fs::permissions(f / "shut", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "Permission denied",
+       [&](const fs::path& f) {
+         EXPECT_TRUE(fs::is_empty(f / "shut"));
+         fs::permissions(f / "shut", fs::perms::owner_all);
+       }},
+      {"a file the user may not write", "kept.svg",
+       [](const fs::path& f) {
+         std::ofstream(f / "kept.svg") << "old";
+         fs::permissions(f / "kept.svg", fs::perms::owner_read);
+       },
+       "Permission denied",
+       [&](const fs::path& f) { EXPECT_EQ(contentOf(f / "kept.svg"), "old"); }},
+      {"a folder", "folder.svg", [](const fs::path& f) { fs::create_directory(f / "folder.svg"); },
+       "Is a directory", [&](const fs::path& f) { EXPECT_TRUE(fs::is_empty(f / "folder.svg")); }},
+      {"a link to a full device", "full.svg",
+       [](const fs::path& f) { fs::create_symlink("/dev/full", f / "full.svg"); },
+       "No space left on device",
+       [&](const fs::path& f) { EXPECT_EQ(fs::read_symlink(f / "full.svg"), "/dev/full"); }},
+      {"a link to the null device", "null.svg",
+       [](const fs::path& f) { fs::create_symlink("/dev/null", f / "null.svg"); }, nullptr,
+       [&](const fs::path& f) { EXPECT_TRUE(fs::is_character_file(f / "null.svg")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    c.before(folder.path());
+    const auto names = [&] {
+      std::vector<std::string> all;
+      for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        all.push_back(entry.path().lexically_relative(folder.path()).string());
+      }
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    std::vector<std::string> expected = names();
+    const fs::path target = folder.path() / c.name;
+    std::string error;
+    const bool written = writeAsAUser(
+        folder.path(), [&] { writePlot(target, PlotFormat::svg, scene); }, error);
+    if (c.error) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error, "cannot write " + target.string() + ": " + c.error);
+    } else {
+      EXPECT_TRUE(written) << error;
+    }
+    c.after(folder.path());
+    if (!c.made.empty()) expected.push_back(c.made);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+  }
 }
 
 TEST(ResponsePlot, LabelsFrequenciesWithTheirPrefix) {

@@ -209,6 +209,30 @@ TEST_F(HeadlessTest, FullDiskLeavesNoPartFilesBehind) {
   }
 }
 
+// A disk that fills up inside a picture: libpng's own report stays off standard error, which
+// holds the one line. A 12 KiB file system of a private mount namespace takes the list, the
+// first text and its attributes, a page each, and no page of the picture.
+TEST_F(HeadlessTest, DiskFullInAPictureGivesOneLine) {
+  if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no private mount namespace";
+  }
+  fs::create_directory(folder / "disk");
+  std::ofstream(folder / "keys") << "\n5\n";
+  const fs::path dump = folder / "disk" / "dump";
+  const std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs " +
+                              (folder / "disk").string() + " && " + TOLVANEK_BINARY +
+                              " --headless --keys " + (folder / "keys").string() + " --dump " +
+                              dump.string() + " 2>" + (folder / "stderr").string() + "; echo $? >" +
+                              (folder / "status").string() + "; ls " + dump.string() + " >" +
+                              (folder / "left").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readFile(folder / "status"), "1\n");
+  EXPECT_EQ(linesOf(readFile(folder / "stderr")),
+            (std::vector<std::string>{"tolvanek: cannot write " + (dump / "0001.png").string() +
+                                      ": No space left on device"}));
+  EXPECT_EQ(readFile(folder / "left"), "snapshots.tsv\n");
+}
+
 TEST_F(HeadlessTest, UnwritableStandardOutputEndsTheRun) {
   std::ofstream(folder / "stdin") << "\n5\n";
   const std::string command = std::string(TOLVANEK_BINARY) + " <" + (folder / "stdin").string() +

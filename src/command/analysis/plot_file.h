@@ -1,6 +1,8 @@
-// Writing a plot to the file the user named: SVG or PNG by the name's ending, written whole into
-// a hidden file beside it and renamed over it only once complete, so that a failure never
-// leaves a partial plot behind.
+// Writing a plot to the file the user named: SVG or PNG by the name's ending, made whole in
+// memory, written into a hidden file beside the file and renamed over it only once complete, so
+// that a failure never leaves a partial plot behind. Through symbolic links to the file they
+// lead to, with an existing file's mode, owner and group; a file of several names, one whose
+// folder cannot take the hidden file and a device are written in place.
 #pragma once
 
 #include <filesystem>

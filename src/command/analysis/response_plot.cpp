@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "command/analysis/notch_search.h"
 
@@ -81,11 +83,169 @@ std::string integerText(double value) {
   return text;
 }
 
+// A label's white ground, in pixels.
+struct LabelBox {
+  double left, top, right, bottom;
+  bool overlaps(const LabelBox& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+};
+
 PlotLine straight(double x1, double y1, double x2, double y2, Colour colour, double width = 1,
                   double dash = 0) {
   return PlotLine{{{x1, y1}, {x2, y2}}, colour, width, dash, ""};
 }
 
+constexpr Colour kReference{110, 110, 110};
+
+// The level 3.01 dB below the peak where the cutoffs and the band pass's edges lie; none for the
+// notch, whose marks are its null.
+std::optional<double> halfPowerDb(const DesignParts& d) {
+  constexpr double kHalfPower = -3.0102999566398120;  // 10 log10(1/2)
+  switch (d.kind) {
+    case AnalysedKind::lowPass:
+    case AnalysedKind::highPass:
+      return kHalfPower;
+    case AnalysedKind::bandPass:
+      return static_cast<double>(bandPassResponse({d.r1, d.c1, d.r2, d.c2}).peakGainDb) +
+             kHalfPower;
+    case AnalysedKind::notch:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The labels of the magnitude panel, each on a white ground 16 pixels high: placed one by one
+// where the ground stays inside the panel and clear of the grounds before it, of the nominal
+// curve and of the other marks' lines, giving up the lines and then the curve where the panel
+// has no such room.
+class LabelLayout {
+ public:
+  LabelLayout(const PlotAxes& axes, const ResponsePlotRequest& request) : request_(request) {
+    for (double x = PlotAxes::kLeft; x <= PlotAxes::kRight; x += 1) {
+      curve_.push_back(
+          axes.magnitudeYOf(decibels(std::abs(responseOf(request.design, axes.hertzAt(x))))));
+    }
+    for (const PlotMark& mark : request.marks) lines_.push_back(axes.xOf(mark.hertz));
+  }
+
+  // The reference line's label at the panel's right or left end, above the line or below it.
+  void placeReference(const std::string& text, double lineY, Colour colour,
+                      std::vector<PlotStep>& out) {
+    const double width = widthOf(text);
+    std::vector<LabelBox> candidates;
+    for (const double top : {lineY - 17, lineY + 1}) {
+      candidates.push_back({PlotAxes::kRight - 3 - width, top, PlotAxes::kRight - 3, top + 16});
+      candidates.push_back({PlotAxes::kLeft + 3, top, PlotAxes::kLeft + 3 + width, top + 16});
+    }
+    emit(choose(candidates), text, colour, out);
+  }
+
+  // The label of mark `index` beside the outer line of its group: towards the plot's middle
+  // where it can, in the rows down from the panel's top or up from its bottom.
+  void placeMark(std::size_t index, std::vector<PlotStep>& out) {
+    const PlotMark& mark = request_.marks[index];
+    const auto [groupLeft, groupRight] = groupOf(index);
+    const double width = widthOf(mark.label);
+    const bool leftFirst = (groupLeft + groupRight) / 2 > (PlotAxes::kLeft + PlotAxes::kRight) / 2;
+    std::vector<LabelBox> candidates;
+    for (const bool onTheLeft : {leftFirst, !leftFirst}) {
+      const double from = onTheLeft ? groupLeft - 3 - width : groupRight + 3;
+      for (int row = 0; row < kRows; ++row) {
+        const double top = PlotAxes::kMagnitudeTop + 3 + 16 * row;
+        candidates.push_back({from, top, from + width, top + 16});
+      }
+      for (int row = 0; row < kRows; ++row) {
+        const double bottom = PlotAxes::kMagnitudeBottom - 3 - 16 * row;
+        candidates.push_back({from, bottom - 16, from + width, bottom});
+      }
+    }
+    emit(choose(candidates), mark.label, mark.requested ? kRequested : kAchieved, out);
+  }
+
+ private:
+  static constexpr int kRows = 8;       // from each end: half the panel's height
+  static constexpr double kGroup = 24;  // lines this close are labelled as one group
+
+  static double widthOf(const std::string& text) {
+    return 8 * static_cast<double>(text.size()) + 4;
+  }
+
+  // The leftmost and rightmost line of the marks joined to this one by gaps under kGroup.
+  std::pair<double, double> groupOf(std::size_t index) const {
+    double low = lines_[index], high = lines_[index];
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (double x : lines_) {
+        if (x < low && x > low - kGroup) low = x, grew = true;
+        if (x > high && x < high + kGroup) high = x, grew = true;
+      }
+    }
+    return {low, high};
+  }
+
+  bool inside(const LabelBox& box) const {
+    return box.left >= PlotAxes::kLeft + 1 && box.right <= PlotAxes::kRight - 1;
+  }
+
+  bool overlapsPlaced(const LabelBox& box) const {
+    return std::any_of(placed_.begin(), placed_.end(),
+                       [&](const LabelBox& other) { return box.overlaps(other); });
+  }
+
+  // Whether the curve, joined from column to column, passes within 2 pixels of the box.
+  bool crossesCurve(const LabelBox& box) const {
+    const auto first =
+        static_cast<std::size_t>(std::max(0.0, std::floor(box.left - PlotAxes::kLeft)));
+    for (std::size_t i = first;
+         i + 1 < curve_.size() && PlotAxes::kLeft + static_cast<double>(i) <= box.right; ++i) {
+      const double high = std::min(curve_[i], curve_[i + 1]);
+      const double low = std::max(curve_[i], curve_[i + 1]);
+      if (low >= box.top - 2 && high <= box.bottom + 2) return true;
+    }
+    return false;
+  }
+
+  bool crossesLine(const LabelBox& box) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](double x) { return x > box.left - 1 && x < box.right + 1; });
+  }
+
+  // The first candidate that keeps every rule, else the first that gives up the fewest; the
+  // first of all, pushed inside the panel, when none fits.
+  LabelBox choose(const std::vector<LabelBox>& candidates) const {
+    for (int rules = 3; rules >= 1; --rules) {
+      for (const LabelBox& box : candidates) {
+        if (!inside(box) || overlapsPlaced(box)) continue;
+        if (rules >= 2 && crossesCurve(box)) continue;
+        if (rules >= 3 && crossesLine(box)) continue;
+        return box;
+      }
+    }
+    LabelBox box = candidates.front();
+    const double shift =
+        std::max(PlotAxes::kLeft + 1 - box.left, std::min(0.0, PlotAxes::kRight - 1 - box.right));
+    box.left += shift, box.right += shift;
+    return box;
+  }
+
+  void emit(const LabelBox& box, const std::string& text, Colour colour,
+            std::vector<PlotStep>& out) {
+    placed_.push_back(box);
+    out.push_back(PlotArea{{{box.left, box.top},
+                            {box.right, box.top},
+                            {box.right, box.bottom},
+                            {box.left, box.bottom}},
+                           {255, 255, 255},
+                           0.85});
+    out.push_back(PlotText{box.left + 2, box.top + 12, text, colour, TextAnchor::start});
+  }
+
+  const ResponsePlotRequest& request_;
+  std::vector<double> curve_;  // the nominal magnitude's y at each pixel column
+  std::vector<double> lines_;  // each mark's x
+  std::vector<LabelBox> placed_;
+};
 }  // namespace
 
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
@@ -143,7 +303,11 @@ PlotAxes axesFor(const ResponsePlotRequest& request) {
   }
   const int first = static_cast<int>(std::floor(std::log10(lowest) + 1e-9)) - 1;
   const int last = static_cast<int>(std::ceil(std::log10(highest) - 1e-9)) + 1;
-  const std::vector<double> hertz = axisFrequencies(first, last);
+  // The pixel columns and the marked frequencies: a notch's null lies between two columns.
+  std::vector<double> hertz = axisFrequencies(first, last);
+  const double spacing = hertz[1] / hertz[0];
+  for (const PlotMark& mark : request.marks) hertz.push_back(mark.hertz);
+  std::sort(hertz.begin(), hertz.end());
   double top = 0, bottom = HUGE_VAL, phase = 0;
   for (double f : hertz) {
     const std::complex<double> h = responseOf(request.design, f);
@@ -153,7 +317,7 @@ PlotAxes axesFor(const ResponsePlotRequest& request) {
     phase = std::max(phase, std::abs(std::arg(h) * kDegrees));
   }
   if (request.spread) {
-    for (auto [low, high] : bandOf(request, hertz, hertz[1] / hertz[0])) {
+    for (auto [low, high] : bandOf(request, hertz, spacing)) {
       top = std::max(top, high);
       bottom = std::min(bottom, low);
     }
@@ -218,41 +382,27 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
     steps.push_back(std::move(area));
   }
 
-  // The marks through both panels, each label on a row of its own at the magnitude's top, over
-  // the curves.
+  // The half-power level that the cutoffs and edges sit on, with its label at whichever end of
+  // the panel leaves the curve clear.
+  LabelLayout layout(axes, request);
   std::vector<PlotStep> labels;
-  for (std::size_t i = 0; i < request.marks.size(); ++i) {
-    const PlotMark& mark = request.marks[i];
+  if (const std::optional<double> level = halfPowerDb(request.design)) {
+    const double y = axes.magnitudeYOf(*level);
+    steps.push_back(PlotLine{{{left, y}, {right, y}}, kReference, 1, 4, "half-power"});
+    const std::string text = request.design.kind == AnalysedKind::bandPass ? "peak -3 dB" : "-3 dB";
+    layout.placeReference(text, y, kReference, labels);
+  }
+
+  // The marks through both panels, each label beside its group of lines, over the curves.
+  for (const PlotMark& mark : request.marks) {
     const Colour colour = mark.requested ? kRequested : kAchieved;
     const double x = axes.xOf(mark.hertz);
     for (const auto& panel : panels) {
       steps.push_back(straight(x, panel[0], x, panel[1], colour, 1.5, mark.requested ? 6 : 0));
     }
-    if (mark.label.empty()) continue;
-    const bool onTheLeft = x > (left + right) / 2;
-    // On a white ground, so that the curve and the grid do not run through the text; in a row
-    // at the panel's top, or at its bottom where the curve would pass behind the top row.
-    const double width = 8 * static_cast<double>(mark.label.size()) + 4;
-    const double from = onTheLeft ? x - 7 - width : x + 3;
-    const auto curveCrosses = [&](double rowTop, double rowBottom) {
-      for (double column = from; column <= from + width; column += 1) {
-        const double at =
-            axes.magnitudeYOf(decibels(std::abs(responseOf(request.design, axes.hertzAt(column)))));
-        if (at >= rowTop - 2 && at <= rowBottom + 2) return true;
-      }
-      return false;
-    };
-    const double row = 16 * static_cast<double>(i);
-    double y = PlotAxes::kMagnitudeTop + 16 + row;
-    if (curveCrosses(y - 13, y + 3)) {
-      y = PlotAxes::kMagnitudeBottom - 6 - 16 * static_cast<double>(request.marks.size() - 1) + row;
-    }
-    labels.push_back(
-        PlotArea{{{from, y - 13}, {from + width, y - 13}, {from + width, y + 3}, {from, y + 3}},
-                 {255, 255, 255},
-                 0.85});
-    labels.push_back(PlotText{onTheLeft ? x - 5 : x + 5, y, mark.label, colour,
-                              onTheLeft ? TextAnchor::end : TextAnchor::start});
+  }
+  for (std::size_t i = 0; i < request.marks.size(); ++i) {
+    if (!request.marks[i].label.empty()) layout.placeMark(i, labels);
   }
 
   // The curves: the phase broken where it jumps by more than half its axis.

@@ -60,8 +60,8 @@ class PlotAxes {
 };
 
 // The axes the plot of this request uses: whole decades, the magnitude in tens of dB from at
-// least 0 dB down to the curve's lowest (no deeper than -120 dB), the phase to +-90 degrees
-// when it stays there and +-180 otherwise.
+// least 0 dB down to the curve's lowest at the pixel columns and the marked frequencies (no
+// deeper than -120 dB), the phase to +-90 degrees when it stays there and +-180 otherwise.
 PlotAxes axesFor(const ResponsePlotRequest& request);
 
 PlotScene responsePlot(const ResponsePlotRequest& request);
