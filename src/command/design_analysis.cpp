@@ -605,18 +605,26 @@ std::string textOf(const AnalysedReport& a) {
         << plain(a.analysis->capacitorTolerance) << " %; worst case over "
         << (1u << s.model.parts.size()) << " corners, " << a.analysis->samples << " samples (seed "
         << a.analysis->seed << ")\n";
-    out << "  " << padRight("", 18) << padRight("nominal", 14) << padRight("worst low", 14)
-        << padRight("worst high", 14) << padRight("5 %", 14) << padRight("50 %", 14) << "95 %\n";
+    // Wide enough for "an exact null" and a gap of three before the next column.
+    constexpr std::size_t width = 16;
+    out << "  " << padRight("", 18) << padRight("nominal", width)
+        << padRight("lowest corner", width) << padRight("highest corner", width)
+        << padRight("5 %", width) << padRight("50 %", width) << "95 %\n";
+    bool depth = false;
     for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
       const std::string_view name = s.model.figureNames[f];
+      depth = depth || !hasLowestCorner(name);
       out << "  " << padRight(std::string(figureTitle(name)), 18)
-          << padRight(figureText(name, s.nominal[f]), 14)
-          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", 14)
-          << padRight(figureText(name, s.worst[f].highest), 14)
-          << padRight(figureText(name, s.percentiles[f].p5), 14)
-          << padRight(figureText(name, s.percentiles[f].p50), 14)
+          << padRight(figureText(name, s.nominal[f]), width)
+          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", width)
+          << padRight(figureText(name, s.worst[f].highest), width)
+          << padRight(figureText(name, s.percentiles[f].p5), width)
+          << padRight(figureText(name, s.percentiles[f].p50), width)
           << figureText(name, s.percentiles[f].p95) << "\n";
     }
+    out << "  (lowest and highest over every corner; "
+        << (depth ? "a depth's highest is its shallowest, and its deepest lies between corners)\n"
+                  : "5 %, 50 %, 95 %: the share of the samples below each point)\n");
   }
   if (a.alternatives) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
