@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,74 @@ void batchOf10000Json(benchmark::State& bench) {
   runBatch(bench, true);
 }
 BENCHMARK(batchOf10000Json)->Unit(benchmark::kMillisecond);
+
+// The 1 % table padded to a gigabyte with ascending records 1 ohm apart after its last value,
+// made as it is read; the other tables as they are.
+class PaddedTables final : public FileSystem {
+ public:
+  std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
+    std::unique_ptr<ReadableFile> file = files_.openForReading(path);
+    if (path.filename() != "1RESARY.DAT") return file;
+    return std::make_unique<Padded>(std::move(file));
+  }
+  bool isFolder(const std::filesystem::path& path) override { return files_.isFolder(path); }
+
+ private:
+  class Padded final : public ReadableFile {
+   public:
+    explicit Padded(std::unique_ptr<ReadableFile> file) : file_(std::move(file)) {
+      unsigned char bytes[8];
+      file_->readAt(file_->size() - 8, bytes);
+      std::memcpy(&last_, bytes, sizeof last_);
+    }
+    std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) override {
+      const std::uint64_t own = file_->size();
+      if (offset < own)
+        return file_->readAt(offset, bytes.first(std::min(bytes.size(), own - offset)));
+      if (offset >= size()) return 0;
+      const std::size_t count = std::min<std::uint64_t>(bytes.size(), size() - offset) & ~7ull;
+      for (std::size_t i = 0; i < count; i += 8) {
+        const double value = last_ + static_cast<double>((offset + i - own) / 8 + 1);
+        std::memcpy(bytes.data() + i, &value, 8);
+      }
+      return count;
+    }
+    std::uint64_t size() const override { return 1ull << 30; }
+
+   private:
+    std::unique_ptr<ReadableFile> file_;
+    double last_ = 0;
+  };
+
+  HostFileSystem files_;
+};
+
+// 20 designs of every kind on the 1 % table padded to a gigabyte, beside the same 20 on the
+// table as it is: reading only as far as the lookups reach, the two take the same time.
+void batchOf20(benchmark::State& bench, FileSystem& files) {
+  std::string text;
+  for (int i = 0; i < 5; ++i)
+    text += "lowpass,1k,,1\nhighpass,2k,,1\nbandpass,50,5000,1\nnotch,60,,1\n";
+  for (auto _ : bench) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    std::ostringstream err;
+    if (runDesignBatch(in, false, files, TOLVANEK_BUILD_DRIVE_C, out, err) != 0)
+      bench.SkipWithError(err.str().c_str());
+  }
+}
+
+void batchOf20OnAGigabyteTable(benchmark::State& bench) {
+  PaddedTables files;
+  batchOf20(bench, files);
+}
+BENCHMARK(batchOf20OnAGigabyteTable)->Unit(benchmark::kMicrosecond);
+
+void anchorBatchOf20OnThePlainTable(benchmark::State& bench) {
+  HostFileSystem files;
+  batchOf20(bench, files);
+}
+BENCHMARK(anchorBatchOf20OnThePlainTable)->Unit(benchmark::kMicrosecond);
 
 // Anchor: 10,000 plain writes of a row as long as the batch's rows, to /dev/null.
 void anchorPlainWrites(benchmark::State& bench) {

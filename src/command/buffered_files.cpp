@@ -1,52 +1,96 @@
-// Whole-file reads for the design command.
+// Files opened once per run and read in blocks, for the design command.
 
 #include "command/buffered_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
 namespace tolvanek {
-namespace {
 
-class BufferedFile final : public ReadableFile {
+// One file as the run has it open: the file below, its size at the first open, and the blocks
+// read so far. The kept blocks from the start stay; of the later ones only the last two read,
+// which is what a scan moving forward (and reading back one record) needs.
+class BufferedFileSystem::SharedFile {
  public:
-  explicit BufferedFile(std::unique_ptr<ReadableFile> file)
+  explicit SharedFile(std::unique_ptr<ReadableFile> file)
       : file_(std::move(file)), size_(file_->size()) {}
 
-  std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) override {
-    if (file_) readWhole();
-    if (offset >= contents_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(bytes.size(), contents_.size() - offset);
-    std::memcpy(bytes.data(), contents_.data() + offset, count);
+  std::uint64_t size() const { return size_; }
+
+  std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) {
+    if (offset >= size_ || bytes.empty()) return 0;
+    const std::uint64_t index = offset / kBlockSize;
+    const std::vector<unsigned char>& block = blockAt(index);
+    const std::uint64_t within = offset - index * kBlockSize;
+    if (within >= block.size()) return 0;  // the file ended early: it shrank after the open
+    const std::size_t count = std::min<std::size_t>(bytes.size(), block.size() - within);
+    std::memcpy(bytes.data(), block.data() + within, count);
     return count;
   }
-  std::uint64_t size() const override { return size_; }
 
  private:
-  // A failed read throws its FileFault out of the first readAt, as an unbuffered read would.
-  void readWhole() {
-    std::array<unsigned char, 65536> chunk{};
-    while (contents_.size() < size_) {  // no further than the size the file had when opened
-      const std::size_t want = std::min<std::uint64_t>(chunk.size(), size_ - contents_.size());
-      const std::size_t count = file_->readAt(contents_.size(), std::span(chunk).first(want));
-      if (count == 0) break;
-      contents_.insert(contents_.end(), chunk.begin(), chunk.begin() + count);
+  const std::vector<unsigned char>& blockAt(std::uint64_t index) {
+    if (const auto found = blocks_.find(index); found != blocks_.end()) return found->second;
+    std::vector<unsigned char> block = readBlock(index);
+    if (index >= kKeptBlocks) {
+      // Only the block before this one stays of the later ones.
+      std::erase_if(blocks_, [&](const auto& entry) {
+        return entry.first >= kKeptBlocks && entry.first + 1 != index;
+      });
     }
-    file_.reset();
+    return blocks_.emplace(index, std::move(block)).first->second;
   }
 
-  std::unique_ptr<ReadableFile> file_;  // until it has been read
+  // A failed read throws its FileFault, as an unbuffered read would, and keeps nothing.
+  std::vector<unsigned char> readBlock(std::uint64_t index) const {
+    const std::uint64_t start = index * kBlockSize;
+    std::vector<unsigned char> block(std::min<std::uint64_t>(kBlockSize, size_ - start));
+    std::size_t got = 0;
+    while (got < block.size()) {
+      const std::size_t count = file_->readAt(start + got, std::span(block).subspan(got));
+      if (count == 0) break;
+      got += count;
+    }
+    block.resize(got);
+    return block;
+  }
+
+  std::unique_ptr<ReadableFile> file_;
   std::uint64_t size_;
-  std::vector<unsigned char> contents_;
+  std::map<std::uint64_t, std::vector<unsigned char>> blocks_;
+};
+
+namespace {
+
+// One open of a shared file.
+class BufferedFile final : public ReadableFile {
+ public:
+  explicit BufferedFile(std::shared_ptr<BufferedFileSystem::SharedFile> file)
+      : file_(std::move(file)) {}
+
+  std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) override {
+    return file_->readAt(offset, bytes);
+  }
+  std::uint64_t size() const override { return file_->size(); }
+
+ private:
+  std::shared_ptr<BufferedFileSystem::SharedFile> file_;
 };
 
 }  // namespace
 
+BufferedFileSystem::BufferedFileSystem(FileSystem& files) : files_(files) {}
+
+BufferedFileSystem::~BufferedFileSystem() = default;
+
 std::unique_ptr<ReadableFile> BufferedFileSystem::openForReading(
     const std::filesystem::path& path) {
-  return std::make_unique<BufferedFile>(files_.openForReading(path));
+  auto found = open_.find(path);
+  if (found == open_.end()) {
+    found = open_.emplace(path, std::make_shared<SharedFile>(files_.openForReading(path))).first;
+  }
+  return std::make_unique<BufferedFile>(found->second);
 }
 
 }  // namespace tolvanek

@@ -141,28 +141,69 @@ std::string asciiOf(const Text& text) {
                       printableText(table.string()) + ")"};
 }
 
-// Every value of the table file, in order.
-std::vector<double> tableValues(FileSystem& files, const std::filesystem::path& path) {
-  try {
-    TableFile file(files, path, std::source_location::current());
-    std::vector<double> values;
-    for (long record = 1;; ++record) {
-      const std::optional<double> value = readTableRecord(file, record);
-      if (!value) return values;
-      values.push_back(*value);
+// The standard values the resistors come from, read only as far as a use needs them. A built-in
+// series is held whole. A drive C table is read from record 1 with the screens' checks, and only
+// up to the first value above the largest bound asked for: what lies beyond is never read, so a
+// long table costs no more than a short one, and a damaged record is reported as the screens
+// report it when the reading reaches it.
+class StandardValues {
+ public:
+  explicit StandardValues(std::span<const double> series = {}) : series_(series) {}
+  StandardValues(FileSystem& files, const std::filesystem::path& path, ResistorTable table)
+      : path_(path), table_(table) {
+    try {
+      open_ = std::make_unique<OpenTable>(files, path);
+    } catch (const ConsoleError& error) {
+      tableFailure(error, path_);
     }
-  } catch (const ConsoleError& error) {
-    tableFailure(error, path);
   }
-}
+
+  // The values up to and including the first that lies above `bound` both as read and as a
+  // single (what the snapping compares), or every value when none does.
+  std::span<const double> upTo(double bound) {
+    if (!open_) return series_;
+    try {
+      while (!ended_ && (values_.empty() ||
+                         !(values_.back() > bound && toSingle(values_.back()) > toSingle(bound)))) {
+        const std::optional<double> value = open_->scan.next();
+        if (value) {
+          values_.push_back(*value);
+        } else {
+          ended_ = true;
+        }
+      }
+    } catch (const ConsoleError& error) {
+      tableFailure(error, path_);
+    } catch (const DamagedTable& damaged) {
+      throw DesignFailure{damagedTableLine(table_, damaged) + " (" + path_.string() + ")"};
+    }
+    return values_;
+  }
+
+ private:
+  struct OpenTable {
+    OpenTable(FileSystem& files, const std::filesystem::path& path)
+        : file(files, path, SourceLocation::current()), scan(file) {}
+    TableFile file;
+    TableScan scan;
+  };
+
+  std::span<const double> series_;
+  std::filesystem::path path_;
+  ResistorTable table_ = ResistorTable::onePercent;
+  std::unique_ptr<OpenTable> open_;
+  std::vector<double> values_;
+  bool ended_ = false;
+};
 
 struct MadeDesign {
   DesignReport report;
-  std::vector<double> values;  // the standard values the resistors come from
+  StandardValues values;  // the standard values the resistors come from
   std::optional<CompensatedResistors> exact;
 };
 
-float snapped(const std::vector<double>& values, long double target, std::string_view source) {
+float snapped(StandardValues& standard, long double target, std::string_view source) {
+  const std::span<const double> values = standard.upTo(toSingle(target));
   const std::optional<float> value = nearestInSeries(values, toSingle(target));
   if (!value) {
     throw DesignFailure{values.empty() || target >= values.back()
@@ -176,22 +217,26 @@ float snapped(const std::vector<double>& values, long double target, std::string
 MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& analysis,
                               FileSystem& files, const std::filesystem::path& driveC) {
   MadeDesign made;
-  const bool ownValues = analysis.series || analysis.compensate;
+  const ResistorTable table = chooseResistorTable(static_cast<float>(request.tolerance));
+  const auto tableValues = [&] {
+    return StandardValues(files, hostPathOf(driveC, dosPathOf(table)), table);
+  };
+  if (!analysis.series && !analysis.compensate) {
+    // The design of the screens, with their checks and their table failures; the alternatives
+    // then read on in the same table as far as they need.
+    made.report = makeDesign(request, files, driveC);
+    if (analysis.alternatives) made.values = tableValues();
+    return made;
+  }
   std::string source;
   if (analysis.series) {
-    const auto values = seriesValues(*analysis.series);
-    made.values.assign(values.begin(), values.end());
+    made.values = StandardValues(seriesValues(*analysis.series));
     source = std::string(nameOf(*analysis.series));
-  } else if (ownValues || analysis.alternatives) {
+  } else {
     // The request's checks come before any table is read.
-    const DesignState entered = enteredStateOf(request);
-    const Text& dosPath = dosPathOf(chooseResistorTable(entered.tolerance));
-    made.values = tableValues(files, hostPathOf(driveC, dosPath));
-    source = asciiOf(dosPath);
-  }
-  if (!ownValues) {
-    made.report = makeDesign(request, files, driveC);
-    return made;
+    enteredStateOf(request);
+    made.values = tableValues();
+    source = asciiOf(dosPathOf(table));
   }
   DesignState state = enteredStateOf(request);
   const ShapeCalculation& calculation = calculationOf(shapeOf(request.kind));
@@ -375,7 +420,7 @@ DesignParts withResistor(DesignParts d, std::string_view name, double ohms) {
 
 // The pair of values of the list within 10x of the target, in series or in parallel, that
 // comes nearest to it.
-std::optional<Choice> bestPairFor(const std::vector<double>& values, double target) {
+std::optional<Choice> bestPairFor(std::span<const double> values, double target) {
   std::vector<double> near;
   for (double v : values) {
     if (v >= target / 10 && v <= target * 10) near.push_back(static_cast<float>(v));
@@ -409,7 +454,7 @@ std::optional<Choice> bestPairFor(const std::vector<double>& values, double targ
 
 // Each resistor aims at the value that puts its section's own cutoff exactly on the request,
 // 1 / (2 pi f C) (R3 half of R1's), or at the loading-corrected value when there is one.
-Alternatives alternativesOf(const DesignReport& report, const std::vector<double>& values,
+Alternatives alternativesOf(const DesignReport& report, StandardValues& standard,
                             const std::optional<CompensatedResistors>& exact) {
   Alternatives out;
   const DesignParts parts = partsOf(report);
@@ -448,6 +493,8 @@ Alternatives alternativesOf(const DesignReport& report, const std::vector<double
       r.target = r.name == "R1" ? exact->r1 : exact->r2;
       aimedAt = static_cast<float>(r.target);
     }
+    // Both neighbours of the value aimed at, and every value a pair may be made of.
+    const std::span<const double> values = standard.upTo(std::max<double>(aimedAt, r.target * 10));
     if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(role.chosen))) {
       r.otherNeighbour = Choice{engineering(*other, "Ω"),
                                 *other,
@@ -567,18 +614,26 @@ std::string textOf(const AnalysedReport& a) {
         << plain(a.analysis->capacitorTolerance) << " %; worst case over "
         << (1u << s.model.parts.size()) << " corners, " << a.analysis->samples << " samples (seed "
         << a.analysis->seed << ")\n";
-    out << "  " << padRight("", 18) << padRight("nominal", 14) << padRight("worst low", 14)
-        << padRight("worst high", 14) << padRight("5 %", 14) << padRight("50 %", 14) << "95 %\n";
+    // Wide enough for "an exact null" and a gap of three before the next column.
+    constexpr std::size_t width = 16;
+    out << "  " << padRight("", 18) << padRight("nominal", width)
+        << padRight("lowest corner", width) << padRight("highest corner", width)
+        << padRight("5 %", width) << padRight("50 %", width) << "95 %\n";
+    bool depth = false;
     for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
       const std::string_view name = s.model.figureNames[f];
+      depth = depth || !hasLowestCorner(name);
       out << "  " << padRight(std::string(figureTitle(name)), 18)
-          << padRight(figureText(name, s.nominal[f]), 14)
-          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", 14)
-          << padRight(figureText(name, s.worst[f].highest), 14)
-          << padRight(figureText(name, s.percentiles[f].p5), 14)
-          << padRight(figureText(name, s.percentiles[f].p50), 14)
+          << padRight(figureText(name, s.nominal[f]), width)
+          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", width)
+          << padRight(figureText(name, s.worst[f].highest), width)
+          << padRight(figureText(name, s.percentiles[f].p5), width)
+          << padRight(figureText(name, s.percentiles[f].p50), width)
           << figureText(name, s.percentiles[f].p95) << "\n";
     }
+    out << "  (lowest and highest over every corner; "
+        << (depth ? "a depth's highest is its shallowest, and its deepest lies between corners)\n"
+                  : "5 %, 50 %, 95 %: the share of the samples below each point)\n");
   }
   if (a.alternatives) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);

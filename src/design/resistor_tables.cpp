@@ -140,29 +140,39 @@ std::optional<double> readTableRecord(TableFile& file, long record, SourceLocati
   return value;
 }
 
+std::optional<double> TableScan::next() {
+  const long record = record_ + 1;
+  const std::optional<double> value = readTableRecord(file_, record);
+  if (!value) {
+    // An empty file, or an incomplete record, is a damaged table; anything else is its end.
+    const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+    if (record == 1 || start < file_.size()) throw DamagedTable{record};
+    return std::nullopt;
+  }
+  if (!isStandardValue(*value, previous_)) throw DamagedTable{record};
+  previous_ = value;
+  record_ = record;
+  return value;
+}
+
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
   // Scan from record 1 to the first value that, rounded to single, lies above the target.
-  long record = 1;
-  long last = 0;
+  TableScan scan(file);
   float upper = 0;
   std::optional<double> previous;
   do {
-    const std::optional<double> value = readTableRecord(file, record);
+    const std::optional<double> value = scan.next();
     if (!value) {
-      // An empty file, or an incomplete record, is a damaged table; a clean end of a table
-      // whose last value equals the target yields that value at distance 0.
-      const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
-      if (record == 1 || start < file.size()) throw DamagedTable{record};
+      // A clean end of a table whose last value equals the target yields that value at
+      // distance 0.
       if (toSingle(*previous) == target) return target;
       return std::nullopt;
     }
-    if (!isStandardValue(*value, previous)) throw DamagedTable{record};
     // Exact: the target is widened to the record's precision, the record is not narrowed.
     if (*value > static_cast<double>(target)) upper = toSingle(*value);
     previous = value;
-    last = record;
-    ++record;
   } while (!(upper > target));
+  const long last = scan.record();
 
   const float upperDistance = toSingle(static_cast<long double>(upper) - target);
   // The record before the one that ended the scan; below the first value this asks for

@@ -59,6 +59,24 @@ struct DamagedTable {
 // "C:\TOLVANEK\5RESARY.DAT is damaged at record 12." for the notice and the design command.
 Text damagedTableLine(ResistorTable table, const DamagedTable& damaged);
 
+// The records of a table in order from record 1, each checked as the nearest-value scan checks
+// it, for a reader that wants the values themselves. Reads one record at a time, so a long table
+// costs no more memory than a short one.
+class TableScan {
+ public:
+  explicit TableScan(TableFile& file) : file_(file) {}
+  // The next record's value, or nothing at the clean end of the table. Throws DamagedTable for
+  // the record when it is no standard value, and for an empty table or an incomplete record.
+  std::optional<double> next();
+  // The number of the record last read, 0 before the first.
+  long record() const { return record_; }
+
+ private:
+  TableFile& file_;
+  long record_ = 0;
+  std::optional<double> previous_;
+};
+
 // The standard value nearest to `target`, the lower one on a tie; a target equal to the last
 // value yields it. Nothing when the table has no value above the target. Throws DamagedTable
 // for the first damaged record the scan reaches.

@@ -251,6 +251,57 @@ TEST(Spread, AddsItsColumnsToTheCsvRowAndItsTableToTheText) {
       << text.out;
 }
 
+// The columns where the cells of a table's line start: after a run of two spaces or more, so that
+// "an exact null -" with one space between is one cell. Counted in characters, not bytes.
+std::vector<std::size_t> cellStarts(const std::string& line) {
+  std::vector<std::size_t> starts;
+  std::size_t column = 0, spaces = 2;
+  for (unsigned char c : line) {
+    if ((c & 0xC0) == 0x80) continue;
+    if (c != ' ' && spaces >= 2) starts.push_back(column);
+    spaces = c == ' ' ? spaces + 1 : 0;
+    ++column;
+  }
+  return starts;
+}
+
+TEST(Spread, TheTextTableLinesUpAndSaysWhatItsCornersAre) {
+  AnalysisArguments exact = spread();
+  exact.capacitorTolerance = "0";
+  const struct {
+    std::vector<std::string> line;
+    AnalysisArguments analysis;
+    int figures;
+    const char* legend;
+  } cases[] = {
+      // A balanced twin T: its nominal depth is an exact null, the widest text of a cell.
+      {{"notch", "50"}, exact, 2, "a depth's highest is its shallowest"},
+      {{"bandpass", "50", "5k"}, spread(), 3, "the share of the samples below each point"},
+      {{"lowpass", "1k"}, spread(), 1, "the share of the samples below each point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.front());
+    const Outcome run = design(c.line, c.analysis);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out.substr(run.out.find("\nSpread: ") + 1));
+    std::string line;
+    std::getline(lines, line);  // the spread's title
+    std::getline(lines, line);
+    const std::vector<std::size_t> columns = cellStarts(line);
+    ASSERT_EQ(columns.size(), 6u) << line;
+    for (int f = 0; f < c.figures; ++f) {
+      std::getline(lines, line);
+      std::vector<std::size_t> cells = cellStarts(line);
+      ASSERT_FALSE(cells.empty());
+      cells.erase(cells.begin());  // the figure's name
+      EXPECT_EQ(cells, columns) << line;
+    }
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("  (lowest and highest over every corner; ")) << line;
+    EXPECT_NE(line.find(c.legend), std::string::npos) << line;
+  }
+}
+
 // The cutoff, edges or notch of a design from its parts, by the command's own responses.
 json figuresOf(const json& parts, const std::string& kind) {
   const auto v = [&](const char* name) { return parts[name].get<long double>(); };

@@ -24,6 +24,7 @@ TEST(DesignTableFaults, EachFaultGivesItsErrorLine) {
       {EIO, std::nullopt, "error 57: Device I/O error"},
       {EMFILE, std::nullopt, "error 67: Too many files"},
       {ENAMETOOLONG, std::nullopt, "error 75: Path/File access error"},
+      {EINVAL, std::nullopt, "error 75: Path/File access error"},  // not a plain file
       {std::nullopt, EIO, "error 57: Device I/O error"},
       {std::nullopt, EACCES, "error 70: Permission denied"},
   };

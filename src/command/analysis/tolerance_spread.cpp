@@ -52,9 +52,11 @@ std::vector<Percentiles> monteCarlo(
     std::span<const TolerancedPart> parts, int figureCount, const FigureFunction& evaluate,
     std::uint64_t samples, std::uint64_t seed,
     const std::function<void(std::span<const double>, std::span<const double>)>& sample) {
-  // Singles keep a hundred million draws of two figures within a gigabyte; their 7 digits are
-  // far finer than the sampling error.
-  std::vector<std::vector<float>> drawn(figureCount, std::vector<float>(samples));
+  // Singles: 4 bytes a figure and a draw, 400 MB a figure for a hundred million draws; their 7
+  // digits are far finer than the sampling error. Each figure's array is made in place, not
+  // copied from a first one, which would hold one array more until all are made.
+  std::vector<std::vector<float>> drawn(figureCount);
+  for (std::vector<float>& figure : drawn) figure.resize(samples);
   std::vector<double> values(parts.size()), figures(figureCount);
   PartDraws draws(parts, seed);
   for (std::uint64_t s = 0; s < samples; ++s) {
