@@ -587,6 +587,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "nothing\nrow 9 column 11: U+2567 is no part of a wiring"}),
     [](const ::testing::TestParamInfo<WiringCase>& row) { return std::string(row.param.name); });
 
+class PanelCells : public ::testing::TestWithParam<std::string> {};
+
+// The results panel's frame shows on the drawing's paper on all four sides, and its black
+// fill lies between the frame's sides, under neither of them.
+TEST_P(PanelCells, BlackFillLiesWithinTheFrame) {
+  const std::vector<GraphicsCell> cells = graphicsCells(resultsScreenOf(GetParam()));
+  const auto at = [&cells](int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  };
+  const int paper = at(4, 40).background;
+  int top = 0;
+  int bottom = 0;
+  int right = 0;
+  for (int row = 1; row <= kGraphicsRows; ++row) {
+    if (at(row, 2).character == U'┌') top = row;
+    if (at(row, 2).character == U'└') bottom = row;
+  }
+  ASSERT_GT(top, 0);
+  ASSERT_GT(bottom, top);
+  for (int column = 3; column <= kColumns && right == 0; ++column) {
+    if (at(top, column).character == U'┐') right = column;
+  }
+  ASSERT_GT(right, 0);
+  for (int row = top; row <= bottom; ++row) {
+    EXPECT_EQ(at(row, 2).background, paper) << "left side, row " << row;
+    EXPECT_EQ(at(row, right).background, paper) << "right side, row " << row;
+    for (int column = 3; column < right && row > top && row < bottom; ++column) {
+      EXPECT_EQ(at(row, column).background, 0) << "row " << row << ", column " << column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, PanelCells, ::testing::ValuesIn(designNames()),
+                         testing::parameterName);
+
 // The first cell where the kept cells differ from a whole conversion of `screen`, as "row R,
 // column C: kept U+XXXX ink/paper, whole U+XXXX ink/paper"; empty when none does.
 std::string differingCell(const GraphicsCellCache& cache, const ScreenModel& screen) {
