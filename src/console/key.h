@@ -11,8 +11,8 @@ enum class KeyType : std::uint8_t {
   // which it answers with the bell. Never 1-27: those keys arrive as control keys, Enter,
   // Tab and Esc.
   character,
-  control,    // code: the letter 'A'-'Z' of Ctrl+letter
-  function,   // code: 1-12 for F1-F12
+  control,   // code: the letter 'A'-'Z' of Ctrl+letter
+  function,  // code: 1-12 for F1-F12
   enter,
   esc,
   tab,
