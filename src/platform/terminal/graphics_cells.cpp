@@ -523,8 +523,20 @@ std::vector<GroundFigure> groundFigures(const ScreenModel& screen) {
   for (int y = 1; y + 1 < kGraphicsHeight; ++y) {
     const std::uint8_t* above = &screen.pixels[static_cast<std::size_t>(y - 1) * kGraphicsWidth];
     const std::uint8_t* line = above + kGraphicsWidth;
+    if (std::memcmp(above, line, kGraphicsWidth) == 0) continue;
     for (int x = 1; x + 1 < kGraphicsWidth; ++x) {
-      // A lead of one pixel ending on a bar.
+      // A lead of one pixel ending on a bar: the pixels either side of the lead's end differ
+      // from those above them. Where eight in a row do not, none of seven can be one.
+      if (x + 7 <= kGraphicsWidth) {
+        std::uint64_t before = 0;
+        std::uint64_t here = 0;
+        std::memcpy(&before, above + x - 1, sizeof before);
+        std::memcpy(&here, line + x - 1, sizeof here);
+        if (before == here) {
+          x += 6;
+          continue;
+        }
+      }
       const std::uint8_t ink = line[x];
       if (above[x] != ink || line[x - 1] != ink || line[x + 1] != ink || above[x - 1] == ink ||
           above[x + 1] == ink) {
