@@ -1,8 +1,10 @@
 // The graphics screen as character cells, for terminals that cannot show pictures: each cell
 // that holds printed text shows that character in its colour; every other cell shows its part
 // of the drawing as a line-drawing character: wires as box-drawing lines that join from cell
-// to cell, resistors as zigzags, capacitors as two plates with a gap, junctions as dots,
-// with only the characters that every terminal font, the Linux console's included, has.
+// to cell (and a wire crossing another without a junction as the whole one going on and the
+// broken one stopping short of it on both sides), resistors as zigzags, capacitors as two
+// plates with a gap, grounds as `─┴─` over `─`, junctions as dots, with only the characters
+// that every terminal font, the Linux console's included, has.
 #pragma once
 
 #include <array>
