@@ -1,5 +1,7 @@
 // The terminal's key decoding: any bytes the terminal sends, read by curses and decoded, give
-// keys the line editor knows, bells or nothing, and never a character below the printable.
+// keys the line editor knows, bells or nothing: a character key is a typed code 32-255, or 0
+// or 28-31 for a key the editor rings at, never a code of a control key (1-27); a control key
+// is a letter, a function key F1-F12.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == ERR) break;
     const KeyEvent event = decoder.decode(status, value);
     if (event.kind != KeyEvent::Kind::key) continue;
+    if (event.key.type == tolvanek::KeyType::character && event.key.code >= 1 &&
+        event.key.code <= 27) {
+      std::abort();
+    }
     if (event.key.type == tolvanek::KeyType::control &&
         (event.key.code < 'A' || event.key.code > 'Z')) {
       std::abort();

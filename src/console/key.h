@@ -6,9 +6,13 @@
 namespace tolvanek {
 
 enum class KeyType : std::uint8_t {
-  character,  // code: a code page 437 code 32-255
-  control,    // code: the letter 'A'-'Z' of Ctrl+letter
-  function,   // code: 1-12 for F1-F12
+  // code: the code page 437 code 32-255 of a typed character; or 0 for a key the front end
+  // cannot name (Shift+Tab, F13) and 28-31 for Ctrl+\ ] ^ _, keys the editor has no use for,
+  // which it answers with the bell. Never 1-27: those keys arrive as control keys, Enter,
+  // Tab and Esc.
+  character,
+  control,   // code: the letter 'A'-'Z' of Ctrl+letter
+  function,  // code: 1-12 for F1-F12
   enter,
   esc,
   tab,

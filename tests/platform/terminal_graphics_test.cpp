@@ -126,6 +126,75 @@ TEST(CapacitorPlates, ShowInTheirCellAndTheCellBefore) {
   }
 }
 
+// A blue screen with white lines drawn on it, each {x0, y0, x1, y1}.
+ScreenModel drawnScreen(std::initializer_list<std::array<int, 4>> lines) {
+  ScreenModel screen;
+  screen.mode = DisplayMode::graphics;
+  std::fill(screen.pixels.begin(), screen.pixels.end(), 1);
+  for (const auto& line : lines) drawLine(screen, line);
+  return screen;
+}
+
+std::u32string columnOf(const std::vector<GraphicsCell>& cells, int column, int firstRow,
+                        int lastRow) {
+  std::u32string shown;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    shown += cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)].character;
+  }
+  return shown;
+}
+
+std::u32string rowOf(const std::vector<GraphicsCell>& cells, int row, int firstColumn,
+                     int lastColumn) {
+  std::u32string shown;
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    shown += cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)].character;
+  }
+  return shown;
+}
+
+// A wire crossing another that is broken four pixels either side of it, wherever in its cell
+// the whole wire runs: the whole one goes on, the broken one stops at the cells either side,
+// so that neither joins the other. Both ways round.
+TEST(Crossing, ShowsTheWholeWireAndStopsTheBrokenOneShortOfIt) {
+  for (int offset = 0; offset < kCellHeight; ++offset) {
+    const int y = 160 + offset;  // the whole wire, in row 11
+    const ScreenModel screen =
+        drawnScreen({{100, y, 200, y}, {150, y - 40, 150, y - 5}, {150, y + 5, 150, y + 40}});
+    EXPECT_EQ(columnOf(graphicsCells(screen), 19, 10, 12), U"│─│") << "wire at y " << y;
+  }
+  for (int offset = 0; offset < kCellWidth; ++offset) {
+    const int x = 160 + offset;  // the whole wire, in column 21
+    const ScreenModel screen =
+        drawnScreen({{x, 100, x, 200}, {x - 40, 150, x - 5, 150}, {x + 5, 150, x + 40, 150}});
+    EXPECT_EQ(rowOf(graphicsCells(screen), 10, 20, 22), U"─│─") << "wire at x " << x;
+  }
+}
+
+// A ground (a lead onto a bar of 21 pixels, then bars of 15 and 9, each 5 pixels lower) shows
+// the same wherever its lines fall on the cells: `─┴─` under the lead, `─` under that, the
+// rest of its cells paper.
+TEST(Ground, ShowsTheSameWhereverItFallsOnTheCells) {
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      const int x = 160 + dx;  // column 21
+      const int y = 160 + dy;  // row 11
+      const ScreenModel screen = drawnScreen({{x, y - 40, x, y - 1},
+                                              {x - 10, y, x + 10, y},
+                                              {x - 7, y + 5, x + 7, y + 5},
+                                              {x - 4, y + 10, x + 4, y + 10}});
+      const std::vector<GraphicsCell> cells = graphicsCells(screen);
+      const std::string where = "lead at " + std::to_string(x) + ", " + std::to_string(y);
+      EXPECT_EQ(rowOf(cells, 10, 19, 23), U"  │  ") << where;
+      EXPECT_EQ(rowOf(cells, 11, 19, 23), U" ─┴─ ") << where;
+      EXPECT_EQ(rowOf(cells, 12, 19, 23), U"  ─  ") << where;
+      EXPECT_EQ(rowOf(cells, 13, 19, 23), U"     ") << where;
+      EXPECT_EQ(cells[static_cast<std::size_t>(10 * kColumns + 20)], (GraphicsCell{U'┴', 15, 1}))
+          << where;
+    }
+  }
+}
+
 struct DeviceAnswer {
   const char* name;
   const char* answer;

@@ -473,6 +473,23 @@ def differences(snapshot, grid, pane, colours):
                 problems.append("row %d column %d %r: colours %s, wants %s" % (
                     r + 1, c + 1, wanted[c], shown_colours, want))
                 break
+    if colours and not problems:
+        # Around the screen the terminal shows black, as a PC's screen has around it, not its
+        # own background; the line about rows not shown stays in the terminal's colours.
+        for y in range(pane.height):
+            line = grid[y] if y < len(grid) else []
+            if y == top + len(rows) and "tolvanek:" in "".join(cell[0] for cell in line):
+                continue
+            for x in range(pane.width):
+                if top <= y < top + len(rows) and left <= x < left + 80:
+                    continue
+                background = line[x][2] if x < len(line) else None
+                if background != 0:
+                    problems.append("pane row %d column %d around the screen: background %s, "
+                                    "wants black" % (y + 1, x + 1, background))
+                    break
+            if problems:
+                break
     if not problems and pane.value("cursor_flag") == "1":
         row, column = snapshot.cursor
         where = (int(pane.value("cursor_y")), int(pane.value("cursor_x")))

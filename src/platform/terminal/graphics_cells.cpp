@@ -2,7 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/code_page_437.h"
 #include "console/glyphs.h"
@@ -24,7 +26,6 @@ constexpr std::array<char32_t, 16> kLineOf = {U' ', U'─', U'─', U'─', U'�
 // A run of ink pixels this long in a row is a horizontal stroke (the short lines of a ground
 // included); a column of this many, a vertical one. A zigzag's slanted segments make neither.
 constexpr int kStrokeWidth = 2;
-constexpr int kLongStroke = 6;
 constexpr int kStrokeHeight = 6;
 // A run this long in a row is a wire, not a ring's or a zigzag's end.
 constexpr int kWireRun = 5;
@@ -82,6 +83,30 @@ CellInk inkOf(const ScreenModel& screen, int x0, int y0) {
   }
   if (cell.ink == cell.paper) return cell;
   cell.inkPixels = counts[cell.ink];
+  // A line on the border of black and another colour (the frame of the black results panel
+  // on the drawing's blue) shows on the other colour, wherever in the cell the line lies,
+  // the pixels just outside its edges included: black is the paper of the printed texts
+  // that the frame encloses, so the black shows between the frame's sides, not under one.
+  if (cell.paper == 0) {
+    std::array<int, 16> around = counts;
+    for (int i = -1; i <= kCellWidth; ++i) {
+      for (const int y : {y0 - 1, y0 + kCellHeight}) {
+        if (x0 + i >= 0 && x0 + i < kGraphicsWidth && y >= 0 && y < kGraphicsHeight) {
+          ++around[screen.pixel(x0 + i, y) & 15];
+        }
+      }
+    }
+    for (int i = 0; i < kCellHeight; ++i) {
+      for (const int x : {x0 - 1, x0 + kCellWidth}) {
+        if (x >= 0 && x < kGraphicsWidth) ++around[screen.pixel(x, y0 + i) & 15];
+      }
+    }
+    for (std::uint8_t i = 1; i < 16; ++i) {
+      if (i != cell.ink && around[i] > 0 && (cell.paper == 0 || around[i] > around[cell.paper])) {
+        cell.paper = i;
+      }
+    }
+  }
   for (int y = 0; y < kCellHeight; ++y) {
     const std::uint8_t* line = &screen.pixels[static_cast<std::size_t>(y0 + y) * kGraphicsWidth];
     for (int x = 0; x < kCellWidth; ++x) {
@@ -98,14 +123,15 @@ bool inkAt(const ScreenModel& screen, int x, int y, std::uint8_t ink) {
 // The sides where the cell's ink goes on into the next cell: in the same pixel row or column,
 // or with `slanted`, also one pixel up or down (a zigzag crossing the edge). Only the pixels
 // just outside the cell's own edges are looked at.
-int sidesOf(const ScreenModel& screen, const CellInk& cell, int x0, int y0, bool slanted) {
+int sidesOfRows(const ScreenModel& screen, const std::array<std::uint8_t, kCellHeight>& rows,
+                std::uint8_t ink, int x0, int y0, bool slanted) {
   int sides = 0;
   const int reach = slanted ? 1 : 0;
   for (int y = 0; y < kCellHeight; ++y) {
     for (int d = -reach; d <= reach; ++d) {
       if (y + d < 0 || y + d >= kCellHeight) continue;
-      if ((cell.rows[y] & 0x80) && inkAt(screen, x0 - 1, y0 + y + d, cell.ink)) sides |= kLeft;
-      if ((cell.rows[y] & 0x01) && inkAt(screen, x0 + kCellWidth, y0 + y + d, cell.ink)) {
+      if ((rows[y] & 0x80) && inkAt(screen, x0 - 1, y0 + y + d, ink)) sides |= kLeft;
+      if ((rows[y] & 0x01) && inkAt(screen, x0 + kCellWidth, y0 + y + d, ink)) {
         sides |= kRight;
       }
     }
@@ -114,9 +140,8 @@ int sidesOf(const ScreenModel& screen, const CellInk& cell, int x0, int y0, bool
     const auto bit = static_cast<std::uint8_t>(0x80 >> x);
     for (int d = -reach; d <= reach; ++d) {
       if (x + d < 0 || x + d >= kCellWidth) continue;
-      if ((cell.rows[0] & bit) && inkAt(screen, x0 + x + d, y0 - 1, cell.ink)) sides |= kUp;
-      if ((cell.rows[kCellHeight - 1] & bit) &&
-          inkAt(screen, x0 + x + d, y0 + kCellHeight, cell.ink)) {
+      if ((rows[0] & bit) && inkAt(screen, x0 + x + d, y0 - 1, ink)) sides |= kUp;
+      if ((rows[kCellHeight - 1] & bit) && inkAt(screen, x0 + x + d, y0 + kCellHeight, ink)) {
         sides |= kDown;
       }
     }
@@ -124,11 +149,65 @@ int sidesOf(const ScreenModel& screen, const CellInk& cell, int x0, int y0, bool
   return sides;
 }
 
+int sidesOf(const ScreenModel& screen, const CellInk& cell, int x0, int y0, bool slanted) {
+  return sidesOfRows(screen, cell.rows, cell.ink, x0, y0, slanted);
+}
+
+// The cell's ink split into its pieces, each the pixels that touch one another across or up
+// and down.
+std::vector<std::array<std::uint8_t, kCellHeight>> piecesOf(const CellInk& cell) {
+  std::vector<std::array<std::uint8_t, kCellHeight>> pieces;
+  std::array<std::uint8_t, kCellHeight> left = cell.rows;
+  for (int y = 0; y < kCellHeight; ++y) {
+    while (left[y] != 0) {
+      std::array<std::uint8_t, kCellHeight> piece{};
+      piece[y] = static_cast<std::uint8_t>(std::bit_floor(static_cast<unsigned>(left[y])));
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (int row = 0; row < kCellHeight; ++row) {
+          auto next = static_cast<std::uint8_t>(piece[row] | (piece[row] << 1) | (piece[row] >> 1));
+          if (row > 0) next |= piece[row - 1];
+          if (row < kCellHeight - 1) next |= piece[row + 1];
+          next &= cell.rows[row];
+          if (next != piece[row]) {
+            piece[row] = next;
+            grew = true;
+          }
+        }
+      }
+      for (int row = 0; row < kCellHeight; ++row) {
+        left[row] = static_cast<std::uint8_t>(left[row] & ~piece[row]);
+      }
+      pieces.push_back(piece);
+    }
+  }
+  return pieces;
+}
+
+// Where lines cross the cell without meeting (one of them broken either side of the other, as
+// a wire crossing another without a junction is drawn), the sides of the line that goes on
+// across the cell: the broken one ends at the cell's edge, so that the crossing shows as the
+// whole line with the broken one stopping short of it on both sides. 0 where the cell's lines
+// meet.
+int crossingSides(const ScreenModel& screen, const CellInk& cell, int x0, int y0) {
+  const auto pieces = piecesOf(cell);
+  int across = 0;
+  int withSides = 0;
+  for (const auto& piece : pieces) {
+    const int own = sidesOfRows(screen, piece, cell.ink, x0, y0, false);
+    if (own == 0) continue;
+    ++withSides;
+    if ((own & (kLeft | kRight)) == (kLeft | kRight) || (own & (kUp | kDown)) == (kUp | kDown)) {
+      across = own;
+    }
+  }
+  return withSides >= 2 ? across : 0;
+}
+
 // The cell's straight strokes: how many separate horizontal and vertical ones, and how many
 // ink pixels lie on neither.
 struct Strokes {
   int horizontal = 0;
-  int longHorizontal = 0;     // of them, the ones at least kLongStroke pixels long
   bool matchingPair = false;  // two of them over the same pixels, as capacitor plates are
   int vertical = 0;
   int stray = 0;
@@ -168,10 +247,6 @@ Strokes strokesOf(const CellInk& cell) {
         if (strokeRow[above] && cell.rows[above] == cell.rows[y]) strokes.matchingPair = true;
       }
       ++strokes.horizontal;
-    }
-    const bool longRow = longestRun(cell.rows[y]) >= kLongStroke;
-    if (longRow && (y == 0 || longestRun(cell.rows[y - 1]) < kLongStroke)) {
-      ++strokes.longHorizontal;
     }
   }
   for (int x = 0; x < kCellWidth; ++x) {
@@ -294,11 +369,8 @@ char32_t strokeSymbol(const ScreenModel& screen, const CellInk& cell, const Stro
   if (strokes.matchingPair && strokes.vertical <= 1 && (sides & (kUp | kDown)) != kUp) {
     return U'=';
   }
-  // Two or more lines over most of the cell under a wire: a ground. Its lower lines, shorter
-  // and without a wire, show as one line, so that a ground narrows from its top line down
-  // whichever cells its lines fall in.
-  if (strokes.longHorizontal >= 2 && strokes.vertical <= 1 && (sides & (kUp | kDown)) == kUp) {
-    return U'╧';
+  if (const int across = crossingSides(screen, cell, x0, y0)) {
+    return kLineOf[static_cast<std::size_t>(across)];
   }
   // A line that goes nowhere else still crosses the cell it lies in.
   int joined = sides;
@@ -373,6 +445,72 @@ GraphicsCell drawingCellAt(const ScreenModel& screen, int row, int column) {
   return {symbol, cell.ink, cell.paper};
 }
 
+// The ground whose top bar has its middle at (x, y), under the end of its lead.
+std::optional<GroundFigure> groundAt(const ScreenModel& screen, int x, int y) {
+  const std::uint8_t ink = screen.pixel(x, y);
+  const auto inked = [&](int px, int py) { return inkAt(screen, px, py, ink); };
+  // The half width of the bar through (x, row), or -1 where it is not one centred on x.
+  const auto halfBar = [&](int row) {
+    if (!inked(x, row)) return -1;
+    int left = 0;
+    while (inked(x - left - 1, row)) ++left;
+    int right = 0;
+    while (inked(x + right + 1, row)) ++right;
+    return left == right ? left : -1;
+  };
+  // The top bar reaches into the cells either side of the lead's.
+  const int top = halfBar(y);
+  if (top < kCellWidth || x - top - 1 < 0 || x + top + 1 >= kGraphicsWidth) return std::nullopt;
+  int step = 0;
+  for (int d = 2; d <= kCellHeight / 2 && step == 0; ++d) {
+    if (inked(x, y + d)) step = d;
+  }
+  if (step == 0) return std::nullopt;
+  const int middle = halfBar(y + step);
+  const int bottom = halfBar(y + 2 * step);
+  if (middle < 0 || middle >= top || bottom < 0 || bottom >= middle) return std::nullopt;
+  GroundFigure ground;
+  ground.row = y / kCellHeight + 1;
+  ground.leadColumn = x / kCellWidth + 1;
+  ground.firstColumn = (x - top) / kCellWidth + 1;
+  ground.lastColumn = (x + top) / kCellWidth + 1;
+  ground.ink = ink;
+  ground.paper = screen.pixel(x - top - 1, y);
+  const int y0 = (ground.row - 1) * kCellHeight;
+  if (ground.row + 1 > kGraphicsRows || y + 2 * step >= y0 + 2 * kCellHeight) return std::nullopt;
+  // Nothing else in its cells but the lead coming down from the cell above.
+  for (int py = y0; py < y0 + 2 * kCellHeight; ++py) {
+    const int half = py == y ? top : py == y + step ? middle : py == y + 2 * step ? bottom : -1;
+    for (int px = (ground.firstColumn - 1) * kCellWidth; px < ground.lastColumn * kCellWidth;
+         ++px) {
+      const bool drawn = (half >= 0 && std::abs(px - x) <= half) || (px == x && py < y);
+      if (screen.pixel(px, py) != (drawn ? ink : ground.paper)) return std::nullopt;
+    }
+  }
+  return ground;
+}
+
+// What a ground makes of the cell (row, column), if the cell is one of its.
+std::optional<GraphicsCell> groundCellAt(const std::vector<GroundFigure>& grounds, int row,
+                                         int column) {
+  for (const GroundFigure& ground : grounds) {
+    if (row < ground.row || row > ground.row + 1 || column < ground.firstColumn ||
+        column > ground.lastColumn) {
+      continue;
+    }
+    const int across = column - ground.leadColumn;
+    if (row == ground.row && across == 0) return GraphicsCell{U'┴', ground.ink, ground.paper};
+    if ((row == ground.row && std::abs(across) == 1) || (row > ground.row && across == 0)) {
+      return GraphicsCell{U'─', ground.ink, ground.paper};
+    }
+    return GraphicsCell{U' ', ground.paper, ground.paper};
+  }
+  return std::nullopt;
+}
+
+GraphicsCell convertCell(const ScreenModel& screen, const std::vector<GroundFigure>& grounds,
+                         int row, int column);
+
 bool platesAt(const ScreenModel& screen, int row, int column) {
   return column >= 1 && column <= kColumns &&
          drawingCellAt(screen, row, column).character == kPlates;
@@ -380,7 +518,47 @@ bool platesAt(const ScreenModel& screen, int row, int column) {
 
 }  // namespace
 
+std::vector<GroundFigure> groundFigures(const ScreenModel& screen) {
+  std::vector<GroundFigure> grounds;
+  for (int y = 1; y + 1 < kGraphicsHeight; ++y) {
+    const std::uint8_t* above = &screen.pixels[static_cast<std::size_t>(y - 1) * kGraphicsWidth];
+    const std::uint8_t* line = above + kGraphicsWidth;
+    if (std::memcmp(above, line, kGraphicsWidth) == 0) continue;
+    for (int x = 1; x + 1 < kGraphicsWidth; ++x) {
+      // A lead of one pixel ending on a bar: the pixels either side of the lead's end differ
+      // from those above them. Where eight in a row do not, none of seven can be one.
+      if (x + 7 <= kGraphicsWidth) {
+        std::uint64_t before = 0;
+        std::uint64_t here = 0;
+        std::memcpy(&before, above + x - 1, sizeof before);
+        std::memcpy(&here, line + x - 1, sizeof here);
+        if (before == here) {
+          x += 6;
+          continue;
+        }
+      }
+      const std::uint8_t ink = line[x];
+      if (above[x] != ink || line[x - 1] != ink || line[x + 1] != ink || above[x - 1] == ink ||
+          above[x + 1] == ink) {
+        continue;
+      }
+      if (const auto ground = groundAt(screen, x, y)) grounds.push_back(*ground);
+    }
+  }
+  return grounds;
+}
+
 GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column) {
+  return convertCell(screen, groundFigures(screen), row, column);
+}
+
+namespace {
+
+GraphicsCell convertCell(const ScreenModel& screen, const std::vector<GroundFigure>& grounds,
+                         int row, int column) {
+  if (const auto ground = groundCellAt(grounds, row, column)) {
+    if (!printedColourOf(screen, row, column)) return *ground;
+  }
   GraphicsCell cell = drawingCellAt(screen, row, column);
   // Double lines are missing from the Linux console's fonts, which show them as single ones:
   // two plates across a wire in one cell show as the right plate there and the left plate in
@@ -393,20 +571,25 @@ GraphicsCell graphicsCellAt(const ScreenModel& screen, int row, int column) {
   return cell;
 }
 
+}  // namespace
+
 std::vector<GraphicsCell> graphicsCells(const ScreenModel& screen) {
+  const std::vector<GroundFigure> grounds = groundFigures(screen);
   std::vector<GraphicsCell> cells(static_cast<std::size_t>(kColumns) * kGraphicsRows);
   for (int row = 1; row <= kGraphicsRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       cells[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)] =
-          graphicsCellAt(screen, row, column);
+          convertCell(screen, grounds, row, column);
     }
   }
   return cells;
 }
 
 int GraphicsCellCache::update(const ScreenModel& screen) {
+  std::vector<GroundFigure> grounds = groundFigures(screen);
   if (cells_.empty()) {
     cells_ = graphicsCells(screen);
+    grounds_ = std::move(grounds);
     for (int row = 1; row <= kGraphicsRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         plates_[static_cast<std::size_t>(row - 1) * kColumns + (column - 1)] =
@@ -445,6 +628,19 @@ int GraphicsCellCache::update(const ScreenModel& screen) {
       if (changed) mark(row, column);
     }
   }
+  // The cells of a ground that came or went.
+  if (grounds != grounds_) {
+    for (const std::vector<GroundFigure>* list : {&grounds_, &grounds}) {
+      for (const GroundFigure& ground : *list) {
+        for (int row = ground.row; row <= ground.row + 1; ++row) {
+          for (int column = ground.firstColumn; column <= ground.lastColumn; ++column) {
+            mark(row, column);
+          }
+        }
+      }
+    }
+    grounds_ = std::move(grounds);
+  }
   // The cell before plates that came or went shows the left plate, or no longer.
   for (int row = 1; row <= kGraphicsRows; ++row) {
     for (int column = kColumns; column >= 1; --column) {
@@ -460,7 +656,7 @@ int GraphicsCellCache::update(const ScreenModel& screen) {
     if (!stale[index]) continue;
     const int row = static_cast<int>(index / kColumns) + 1;
     const int column = static_cast<int>(index % kColumns) + 1;
-    cells_[index] = graphicsCellAt(screen, row, column);
+    cells_[index] = convertCell(screen, grounds_, row, column);
     ++converted;
   }
   if (converted > 0) {

@@ -130,6 +130,7 @@ void ScreenDrawing::draw(const ScreenModel& screen, bool repaint) {
     drawNotice(height, width);
     hideCursor();
   } else {
+    drawSurround(top, left, rows, height, width);
     if (screen.mode == DisplayMode::text) {
       drawTextScreen(screen, top, left, shown.rows);
     } else {
@@ -226,6 +227,22 @@ void ScreenDrawing::drawBlankArea(int top, int left, int rows) {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       putCell(top + row, left + column, U' ', attributes, pair);
+    }
+  }
+}
+
+void ScreenDrawing::drawSurround(int top, int left, int rows, int height, int width) {
+  unsigned attributes = 0;
+  short pair = 0;
+  colours_.styleOf(0, 0, attributes, pair);
+  for (int y = 0; y < height; ++y) {
+    const bool beside = y >= top && y < top + rows;
+    for (int x = 0; x < width; ++x) {
+      if (beside && x >= left && x < left + kColumns) {
+        x = left + kColumns - 1;
+        continue;
+      }
+      putCell(y, x, U' ', attributes, pair);
     }
   }
 }

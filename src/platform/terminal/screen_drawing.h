@@ -57,6 +57,10 @@ class ScreenDrawing {
   void drawGraphicsCells(const ScreenModel& screen, int top, int left, const std::vector<int>& rows,
                          std::size_t skipped);
   void drawBlankArea(int top, int left, int rows);
+  // The terminal around the screen's `rows` rows at (top, left), in the black a PC shows
+  // around its screen (as the window shows it around its picture), not in the terminal's own
+  // background.
+  void drawSurround(int top, int left, int rows, int height, int width);
   void placeCursor(const ScreenModel& screen, int top, int left, const std::vector<int>& rows);
   void hideCursor();
   void sendImage(const ScreenModel& screen, int top, int left, const std::vector<int>& rows,
