@@ -151,8 +151,7 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
     BatchFields split;
     std::string failure;
     if (read == BatchLineRead::tooLong) {
-      failure = "line " + std::to_string(number) + " is longer than " +
-                std::to_string(kLongestBatchLine) + " bytes";
+      failure = "the line is longer than " + std::to_string(kLongestBatchLine) + " bytes";
       line.clear();
     } else {
       split = fieldsOf(line);
