@@ -304,7 +304,8 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
-      "enough, a resistor table that cannot be read), 2 a usage error.");
+      "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"
+      "error; a batch stopped by SIGINT, SIGTERM or SIGHUP ends with 128 + the signal's number.");
 }
 
 int DesignCommandLine::run(FileSystem& files) {
