@@ -309,8 +309,9 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
 }
 
 int DesignCommandLine::run(FileSystem& files) {
-  if (options_.batch.empty())
+  if (options_.batch.empty()) {
     return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
+  }
   // A batch writes its rows straight to standard output, each in one piece.
   std::cout.flush();
   DescriptorRows rows(STDOUT_FILENO);
