@@ -3,15 +3,20 @@
 #include "command/design_command.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <utility>
 
 #include "command/analysis/plot_file.h"
+#include "command/batch_lines.h"
+#include "command/batch_rows.h"
 #include "command/buffered_files.h"
 #include "command/filter_design.h"
 #include "command/frequency_reader.h"
@@ -24,6 +29,8 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// A signal from outside ends the batch with the shell's convention: 128 + its number.
+constexpr int kSignalStatusBase = 128;
 
 const std::string kPrefix = "tolvanek: design: ";
 const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60Hz";
@@ -104,38 +111,21 @@ void writeReport(const DesignReport& report, ReportFormat format, std::ostream& 
   }
 }
 
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::vector<std::string_view> columnsOf(std::string_view line) {
-  std::vector<std::string_view> columns;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = line.find(',', start);
-    columns.push_back(trimmed(line.substr(start, comma - start)));
-    if (comma == std::string_view::npos) return columns;
-    start = comma + 1;
-  }
-}
-
-bool isHeader(std::string_view line) {
-  return trimmed(line) == "kind,frequency,upper,tolerance";
-}
-
-// One line of a batch: its design, or the fault that stops it.
-DesignReport designOfLine(std::string_view line, FileSystem& files,
-                          const std::filesystem::path& driveC) {
-  if (trimmed(line).empty()) throw UsageFault{"empty line: write kind,frequency,upper,tolerance"};
-  const std::vector<std::string_view> columns = columnsOf(line);
+// One line of a batch, split: its design, or the fault that stops it.
+DesignReport designOfFields(const BatchFields& split, FileSystem& files,
+                            const std::filesystem::path& driveC) {
+  if (!split.fault.empty()) throw UsageFault{split.fault};
+  std::vector<std::string> columns = split.fields;
+  // A spreadsheet may carry empty columns to the right of the table.
+  while (columns.size() > 4 && columns.back().empty()) columns.pop_back();
   if (columns.size() != 4) {
     throw UsageFault{"4 columns kind,frequency,upper,tolerance wanted, not " +
                      std::to_string(columns.size())};
   }
+  for (std::size_t i = 1; i < 4; ++i) columns[i] = withoutDigitGroups(columns[i]);
+  const bool bandPass = filterKindNamed(columns[0]) == FilterKind::bandPass;
   std::vector<std::string_view> frequencies{columns[1]};
-  if (!columns[2].empty() || columns[0] == "bandpass") frequencies.push_back(columns[2]);
+  if (!columns[2].empty() || bandPass) frequencies.push_back(columns[2]);
   if (frequencies.size() == 2 && frequencies[1].empty()) {
     throw UsageFault{"bandpass takes two frequencies, lower then upper: the upper is empty"};
   }
@@ -159,43 +149,65 @@ bool localeIsUtf8() {
   return utf8;
 }
 
-}  // namespace
+// The row of a line that failed, with what it said in place of a design's columns.
+std::string failureRow(long number, std::string_view line, const BatchFields& split,
+                       const std::string& failure, bool json) {
+  if (json) {
+    const nlohmann::ordered_json row = {{"line", number}, {"input", line}, {"error", failure}};
+    return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  }
+  const auto column = [&split](std::size_t index) {
+    return index < split.fields.size() ? std::string_view(split.fields[index]) : std::string_view();
+  };
+  return csvFailureRow(column(0), column(1), column(2), column(3), failure) + "\n";
+}
 
-int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err) {
-  BufferedFileSystem buffered(files);
-  if (!json) out << csvHeader() << "\n";
+// The batch's lines, one row each; stops at the first row that cannot be written.
+int runBatchLines(std::istream& in, bool json, FileSystem& files,
+                  const std::filesystem::path& driveC, RowSink& rows, std::ostream& err,
+                  long& number) {
   int status = kDone;
+  const auto written = [&rows, &err, &number](const std::string& row) {
+    if (rows.write(row)) return true;
+    err << kPrefix + "cannot write the " +
+               (number == 0 ? "header row" : "row of line " + std::to_string(number)) + ": " +
+               rows.fault() + "\n";
+    return false;
+  };
+  if (!json && !written(csvHeader() + "\n")) return kFailed;
+  BatchLineReader reader(in);
   std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1 && isHeader(line)) continue;
+  bool firstLine = true;  // the first line that is not blank or a comment
+  for (number = 1;; ++number) {
+    const BatchLineRead read = reader.next(line);
+    if (read == BatchLineRead::end) break;
+    if (number == 1) line.erase(0, line.size() - withoutByteOrderMark(line).size());
+    if (read == BatchLineRead::line && isBlankOrComment(line)) continue;
+    const bool headerAllowed = std::exchange(firstLine, false);
+    BatchFields split;
     std::string failure;
-    try {
-      const DesignReport report = designOfLine(line, buffered, driveC);
-      if (json) {
-        out << jsonReport(report).dump() << "\n";
-      } else {
-        out << csvRow(report) << "\n";
+    if (read == BatchLineRead::tooLong) {
+      failure = "the line is longer than " + std::to_string(kLongestBatchLine) + " bytes";
+      line.clear();
+    } else {
+      split = fieldsOf(line);
+      if (headerAllowed && isHeader(split.fields)) continue;
+      try {
+        const DesignReport report = designOfFields(split, files, driveC);
+        if (!written((json ? jsonReport(report).dump() : csvRow(report)) + "\n")) return kFailed;
+        if (rows.stopSignal() != 0) return kSignalStatusBase + rows.stopSignal();
+        continue;
+      } catch (const UsageFault& fault) {
+        failure = fault.message;
+      } catch (const DesignFailure& fault) {
+        failure = fault.message;
       }
-      continue;
-    } catch (const UsageFault& fault) {
-      failure = fault.message;
-    } catch (const DesignFailure& fault) {
-      failure = fault.message;
     }
     status = kFailed;
-    err << kPrefix << "line " << number << ": " << failure << "\n";
-    const std::vector<std::string_view> columns = columnsOf(line);
-    const auto column = [&columns](std::size_t index) {
-      return index < columns.size() ? columns[index] : std::string_view();
-    };
-    if (json) {
-      const nlohmann::ordered_json row = {{"line", number}, {"input", line}, {"error", failure}};
-      out << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    } else {
-      out << csvFailureRow(column(0), column(1), column(2), column(3), failure) << "\n";
-    }
+    // No batch message holds a sign that needs the locale's care, only the user's text.
+    err << errorLine("line " + std::to_string(number) + ": " + failure, true);
+    if (!written(failureRow(number, line, split, failure, json))) return kFailed;
+    if (rows.stopSignal() != 0) return kSignalStatusBase + rows.stopSignal();
   }
   if (in.bad()) {
     err << kPrefix << "the batch could not be read to its end\n";
@@ -204,8 +216,31 @@ int runDesignBatch(std::istream& in, bool json, FileSystem& files,
   return status;
 }
 
+}  // namespace
+
+int runDesignBatch(std::istream& in, bool json, FileSystem& files,
+                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err) {
+  BufferedFileSystem buffered(files);
+  long number = 0;
+  try {
+    return runBatchLines(in, json, buffered, driveC, rows, err, number);
+  } catch (const std::bad_alloc&) {
+    // Every row before this line is written already.
+    err << kPrefix << "out of memory at line " << number << "\n";
+    return kFailed;
+  }
+}
+
+int runDesignBatch(std::istream& in, bool json, FileSystem& files,
+                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err) {
+  StreamRows rows(out);
+  return runDesignBatch(in, json, files, driveC, rows, err);
+}
+
 int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
-                     std::ostream& out, std::ostream& err) {
+                     std::ostream& out, std::ostream& err, RowSink* batchRows) {
+  StreamRows outRows(out);
+  RowSink& rows = batchRows != nullptr ? *batchRows : outRows;
   try {
     const std::optional<ReportFormat> format =
         options.format.empty() ? (options.batch.empty() ? ReportFormat::text : ReportFormat::csv)
@@ -227,7 +262,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
         throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
       }
       const bool json = *format == ReportFormat::json;
-      if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, out, err);
+      if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, rows, err);
       std::ifstream file(options.batch, std::ios::binary);
       std::error_code folderError;
       if (file && std::filesystem::is_directory(options.batch, folderError)) {
@@ -238,7 +273,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
         throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) + ": " +
                          std::strerror(errno)};
       }
-      return runDesignBatch(file, json, files, options.driveC, out, err);
+      return runDesignBatch(file, json, files, options.driveC, rows, err);
     }
     if (options.kind.empty()) {
       throw UsageFault{"give a KIND and its frequencies, or --batch FILE (see --help)"};
@@ -270,6 +305,10 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     return kFailed;
   } catch (const PlotFileError& error) {
     err << errorLine(error.what(), options.utf8);
+    return kFailed;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kPrefix << "out of memory\n";
     return kFailed;
   }
 }
@@ -308,12 +347,19 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
-      "enough, a resistor table that cannot be read), 2 a usage error.");
+      "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"
+      "error; a batch stopped by SIGINT, SIGTERM or SIGHUP ends with 128 + the signal's number.");
 }
 
 int DesignCommandLine::run(FileSystem& files) {
   options_.utf8 = localeIsUtf8();
-  return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
+  if (options_.batch.empty()) {
+    return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
+  }
+  // A batch writes its rows straight to standard output, each in one piece.
+  std::cout.flush();
+  DescriptorRows rows(STDOUT_FILENO);
+  return runDesignCommand(options_, files, std::cin, std::cout, std::cerr, &rows);
 }
 
 }  // namespace tolvanek

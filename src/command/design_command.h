@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command/batch_rows.h"
 #include "command/design_analysis.h"
 #include "program/file_system.h"
 
@@ -30,11 +31,17 @@ struct DesignOptions {
 // Runs the command; returns the exit status: 0 done, 1 a design failed (the check's message,
 // no standard value large enough, a table fault), 2 a usage error. Reports go to `out`, every
 // failure as one line "tolvanek: design: ..." to `err`. `in` is the batch's standard input.
+// A batch's rows go to `batchRows`, or to `out` when it is null. Running out of memory is one
+// line and status 1.
 int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err, RowSink* batchRows = nullptr);
 
-// One design per line of `in` ("kind,frequency,upper,tolerance", a header line optional), one
-// CSV row or JSON line per design to `out`, in order; the exit status as above.
+// One design per line of `in` ("kind,frequency,upper,tolerance", a header line optional; blank
+// and '#' lines skipped), one CSV row or JSON line per design to `rows`, in order; the exit
+// status as above, 1 also when a row cannot be written (the batch stops there) and 128 + the
+// signal's number when a signal stopped it.
+int runDesignBatch(std::istream& in, bool json, FileSystem& files,
+                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err);
 int runDesignBatch(std::istream& in, bool json, FileSystem& files,
                    const std::filesystem::path& driveC, std::ostream& out, std::ostream& err);
 

@@ -128,6 +128,65 @@ std::string csvField(std::string_view text) {
   return quoted + "\"";
 }
 
+// The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
+std::size_t utf8Length(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;   // the range of the second byte, narrowed against overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points past U+10FFFF
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A field of a failure row, which holds what the user wrote, as a spreadsheet should show it:
+// control characters as \xNN, bytes that are not UTF-8 as U+FFFD, and a field that a
+// spreadsheet would run as a formula (=, +, - or @ first) quoted with a single quote first.
+std::string failureField(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8Length(text.substr(i));
+    if (length == 0) {
+      shown += "\uFFFD";
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      ++i;
+    } else {
+      shown.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  const bool formula =
+      !shown.empty() && std::string_view("=+-@").find(shown[0]) != std::string_view::npos;
+  if (!formula) return csvField(shown);
+  std::string quoted = "\"'";
+  for (char c : shown) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 std::string number(long double value) {
   return shortestText(asDouble(value));
 }
@@ -307,13 +366,13 @@ std::string csvRow(const DesignReport& report) {
 
 std::string csvFailureRow(std::string_view kind, std::string_view frequency, std::string_view upper,
                           std::string_view tolerance, std::string_view message) {
-  const bool bandPass = kind == "bandpass";
-  std::string row = csvField(kind) + "," + (bandPass ? "" : csvField(frequency)) + "," +
-                    (bandPass ? csvField(frequency) : "") + "," + csvField(upper) + "," +
-                    csvField(tolerance) + ",";
+  const bool bandPass = filterKindNamed(kind) == FilterKind::bandPass;
+  std::string row = failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
+                    (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
+                    failureField(tolerance) + ",";
   const std::size_t empty = kPartNames.size() * 2 + kAchievedColumns.size();
   row.append(empty, ',');
-  return row + "," + csvField(message);
+  return row + "," + failureField(message);
 }
 
 std::string spiceNetlist(const DesignReport& report) {

@@ -318,21 +318,19 @@ TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
   const CommandRun run = runCommand("--batch -", batch);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "tolvanek: design: line 4: empty line: write kind,frequency,upper,tolerance\n"
             "tolvanek: design: line 5: 0 Hz: a cutoff frequency cannot be 0\n"
             "tolvanek: design: line 6: 4 columns kind,frequency,upper,tolerance wanted, not 2\n");
   std::istringstream rows(run.out);
   std::vector<std::string> lines;
   for (std::string line; std::getline(rows, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 7u) << run.out;  // the header and one row per design
+  ASSERT_EQ(lines.size(), 6u) << run.out;  // the header and one row per design; no blank line
   const std::size_t columns = csvFields(lines[0]).size();
   for (const std::string& line : lines) EXPECT_EQ(csvFields(line).size(), columns) << line;
   EXPECT_EQ(lines[1].rfind("lowpass,1000,,,5,", 0), 0u);
   EXPECT_EQ(lines[2].rfind("bandpass,,50,5000,1,", 0), 0u);
-  EXPECT_EQ(csvFields(lines[3]).back(), "empty line: write kind,frequency,upper,tolerance");
-  EXPECT_EQ(csvFields(lines[4])[0], "notch");
-  EXPECT_EQ(csvFields(lines[4]).back(), "0 Hz: a cutoff frequency cannot be 0");
-  EXPECT_EQ(lines[6].rfind("highpass,15000,,,10,", 0), 0u);
+  EXPECT_EQ(csvFields(lines[3])[0], "notch");
+  EXPECT_EQ(csvFields(lines[3]).back(), "0 Hz: a cutoff frequency cannot be 0");
+  EXPECT_EQ(lines[5].rfind("highpass,15000,,,10,", 0), 0u);
 
   const CommandRun json = runCommand("--batch - --format json", "lowpass,1k,,5\nlowpass,x,,\n");
   EXPECT_EQ(json.status, 1);
