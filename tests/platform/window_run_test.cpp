@@ -577,8 +577,14 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
 
 // A display that cannot be reached is named in the line, escaped as any text the user gave.
 TEST(WindowWithoutDisplay, NamesTheDisplayItTried) {
+  // Reaching for a display, the video layer starts the desktop bus's library, which keeps a
+  // buffer to the end: under the leak checker that is no fault of the program's.
+  const ScratchFolder scratch("no-display");
+  const fs::path suppressions = scratch.path() / "leaks.supp";
+  std::ofstream(suppressions) << testing::kLeakSuppressions;
   const std::string command = std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                              "DISPLAY=':9\x1b[2J' '" + TOLVANEK_BINARY +
+                              "LSAN_OPTIONS='suppressions=" + suppressions.string() +
+                              ":print_suppressions=0' DISPLAY=':9\x1b[2J' '" + TOLVANEK_BINARY +
                               "' --window </dev/null 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
