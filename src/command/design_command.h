@@ -49,7 +49,6 @@ int runDesignBatch(std::istream& in, bool json, FileSystem& files,
 class DesignCommandLine {
  public:
   DesignCommandLine(CLI::App& cli, std::filesystem::path defaultDriveC);
-  bool chosen() const { return command_->parsed(); }
   // Runs the parsed command on the standard streams.
   int run(FileSystem& files);
 
