@@ -34,7 +34,9 @@ int gPipeRead = -1;
 int gPipeWrite = -1;
 std::array<struct sigaction, kSignals.size()> gPreviousActions{};
 
-// The terminal in use, so that an exception nobody catches still gives the terminal back.
+// The terminal in use, so that std::terminate still gives the terminal back. The handler is
+// the module's runtime's own: the program's runtime never calls it, and no exception of the
+// module's reaches the program (platform/front_end_module.h).
 TerminalLifetime* gActive = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
 

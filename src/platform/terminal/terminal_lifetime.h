@@ -32,7 +32,6 @@ class TerminalLifetime {
   // Gives the terminal back exactly as it was: cursor shape and visibility, modes, colours,
   // the normal screen; the signal handlers of before. Safe to call more than once.
   void restore();
-  bool active() const { return active_; }
 
   // Blocks until the terminal has input or a signal arrives, using no CPU meanwhile.
   // Returns false when the terminal is gone (hung up).
