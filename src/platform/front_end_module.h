@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -84,7 +85,17 @@ struct FrontEndModule {
   void (*pauseAndDiscardTypeahead)(ModuleFrontEnd* frontEnd, ModuleFailure* failure);
   void (*finish)(ModuleFrontEnd* frontEnd, const ScreenModel* screen, const ModuleEnd* end,
                  ModuleFailure* failure);
+  // Gives the terminal back at once, from the program's terminate handler: null for a front
+  // end that needs none (the window's goes with the process).
+  void (*restore)();
 };
+
+// A stale module with the same version but another layout would read the wrong bytes: these
+// sizes change only with a new kFrontEndModuleVersion.
+static_assert(sizeof(ScreenModel) == 6432 && sizeof(Key) == 2 && sizeof(ModuleOptions) == 8 &&
+                  sizeof(ModuleFailure) == 1032 && sizeof(ModuleEnd) == 16 &&
+                  sizeof(FrontEndModule) == 88,
+              "the module boundary changed: raise kFrontEndModuleVersion, then these sizes");
 
 // The module's one export: its table, which lives as long as the module is loaded.
 using FrontEndModuleEntry = const FrontEndModule* (*)();
@@ -121,7 +132,7 @@ auto callGuarded(ModuleFailure* failure, Call&& call) noexcept -> decltype(call(
 using StartPlatform = std::unique_ptr<Platform> (*)(const FrontEndOptions& options);
 
 // The table of the module whose front end `start` starts, written once for both modules.
-template <ModuleKind kKind, StartPlatform kStart>
+template <ModuleKind kKind, StartPlatform kStart, void (*kRestore)() = nullptr>
 struct ModuleTable {
   static Platform& platformOf(ModuleFrontEnd* frontEnd) {
     return *reinterpret_cast<Platform*>(frontEnd);
@@ -173,8 +184,19 @@ struct ModuleTable {
   }
 
   static constexpr FrontEndModule kTable = {
-      kFrontEndModuleVersion,   kKind, start, stop, show, nextKey, ring, present, redirected,
-      pauseAndDiscardTypeahead, finish};
+      .version = kFrontEndModuleVersion,
+      .kind = kKind,
+      .start = start,
+      .stop = stop,
+      .show = show,
+      .nextKey = nextKey,
+      .ring = ring,
+      .present = present,
+      .redirected = redirected,
+      .pauseAndDiscardTypeahead = pauseAndDiscardTypeahead,
+      .finish = finish,
+      .restore = kRestore,
+  };
 };
 
 // --- the program's side ---
@@ -192,6 +214,18 @@ inline void throwModuleFailure(const ModuleFailure& failure) {
       break;
   }
   throw std::runtime_error(failure.message);
+}
+
+// While a module's front end runs, the program's own terminate handler gives the terminal back:
+// the module's handler lives in the module's runtime, which the program's std::terminate never
+// reaches.
+inline void (*gRestoreModule)() = nullptr;
+inline std::terminate_handler gTerminateBeforeModule = nullptr;
+
+[[noreturn]] inline void restoreModuleThenTerminate() {
+  if (gRestoreModule != nullptr) gRestoreModule();
+  if (gTerminateBeforeModule != nullptr) gTerminateBeforeModule();
+  std::abort();
 }
 
 // Makes a module's call, then throws what it told.
@@ -217,8 +251,18 @@ class ModulePlatform final : public Platform {
           return module.start(&options, failure);
         })) {
     if (frontEnd_ == nullptr) throw std::runtime_error("the front end did not start");
+    if (module_.restore != nullptr) {
+      gRestoreModule = module_.restore;
+      gTerminateBeforeModule = std::set_terminate(restoreModuleThenTerminate);
+    }
   }
-  ~ModulePlatform() override { module_.stop(frontEnd_); }
+  ~ModulePlatform() override {
+    if (module_.restore != nullptr) {
+      std::set_terminate(gTerminateBeforeModule);
+      gRestoreModule = nullptr;
+    }
+    module_.stop(frontEnd_);
+  }
   ModulePlatform(const ModulePlatform&) = delete;
   ModulePlatform& operator=(const ModulePlatform&) = delete;
 

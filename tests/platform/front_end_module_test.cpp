@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -145,6 +147,26 @@ TEST(FrontEndModule, AStartThatFailsGivesNoFrontEndAndItsReason) {
   gStart = [] { throw std::bad_alloc(); };
   EXPECT_TRUE(callThrough([] { ModulePlatform platform(kModule, ModuleOptions{}); }).outOfMemory);
   gStart = [] {};
+}
+
+void sayRestored() {
+  std::fputs("the terminal is given back\n", stderr);
+}
+
+// The program's own std::terminate reaches the module's restore while its front end runs, and
+// the handler of before once it has stopped.
+TEST(FrontEndModuleDeathTest, TheProgramsTerminateGivesTheTerminalBack) {
+  const FrontEndModule& terminal =
+      ModuleTable<ModuleKind::terminal, startActing, sayRestored>::kTable;
+  const std::terminate_handler before = std::get_terminate();
+  EXPECT_DEATH(
+      {
+        ModulePlatform platform(terminal, ModuleOptions{});
+        std::terminate();
+      },
+      "the terminal is given back");
+  { ModulePlatform platform(terminal, ModuleOptions{}); }
+  EXPECT_EQ(std::get_terminate(), before);
 }
 
 }  // namespace

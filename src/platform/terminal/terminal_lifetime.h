@@ -12,6 +12,10 @@ namespace tolvanek {
 // when not.
 void requireUsableTerminal();
 
+// Gives the terminal in use back at once, as TerminalLifetime::restore does; nothing when none
+// is in use. For a terminate handler.
+void restoreActiveTerminal() noexcept;
+
 // What woke the key wait besides a key.
 struct Wakeups {
   int endSignal = 0;       // SIGTERM, SIGHUP, SIGINT or SIGQUIT sent from outside; 0 for none
