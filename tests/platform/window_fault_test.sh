@@ -34,6 +34,11 @@ waits_for 10 grep -q . "$scratch/display" || { echo "FAILED: Xvfb did not start"
 export DISPLAY=":$(head -1 "$scratch/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
+# Under the leak checker: the system's D-Bus library, which SDL loads, keeps what it allocates,
+# and the checker's summary of it would be lines on standard error.
+printf 'leak:libdbus-1.so\n' >"$scratch/leaks.supp"
+export LSAN_OPTIONS="suppressions=$scratch/leaks.supp:print_suppressions=0"
+
 # The program finds its modules beside itself: a copy beside the fault-hook ones.
 mkdir "$scratch/run"
 cp "$program" "$hooked"/tolvanek-*.so "$scratch/run/"
