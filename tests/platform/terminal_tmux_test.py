@@ -60,6 +60,10 @@ class Case:
     ctrl_c_at_notice: bool = False
     summary: str = ""  # a line the ordinary screen must show once the program has ended
     quiet: bool = False  # run with --quiet: no line of the design is left behind
+    # The test build's fault hook in the terminal's module (TOLVANEK_FAULT): "error" or "memory"
+    # thrown at the results prompt, after the last group. The program runs from a copy beside
+    # the build's fault-hook modules; standard error must be `stderr` exactly.
+    fault: str = ""
 
 
 CASES = {
@@ -155,6 +159,16 @@ CASES = {
     "monochrome_vt100": Case(term="vt100", entries=[
         "<Enter>", "7<Enter>", "<Enter>", "3<Enter>", "100<Enter>", "10000<Enter>", "1<Enter>",
         "<Enter>", "5<Enter>"]),
+    # A failure thrown inside the terminal's module at the results prompt: the terminal is
+    # given back, then one line and status 1.
+    "front_end_fault_restores_terminal": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>"], fault="error", status=1,
+        stderr="tolvanek: the fault hook failed at the results prompt\n"),
+    # Out of memory inside the terminal's module at the results prompt: the error stop of
+    # error 7 on the screen, its key wait, status 255 and its line.
+    "front_end_out_of_memory_is_error_7": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>"], fault="memory", status=255,
+        stderr="tolvanek: error 7: Out of memory\n"),
 }
 
 # A design of each kind, the selection notice and the error stop in the smallest terminal that
@@ -560,10 +574,16 @@ def run_case(name, case, binary, build_drive_c):
             snapshots.pop()
         if not case.entries:  # the program does not get as far as its first screen
             snapshots = []
-        assert len(snapshots) == len(case.entries) + (1 if case.kill else 0), (
+        assert len(snapshots) == len(case.entries) + (1 if case.kill or case.fault else 0), (
             "the table's key groups (%d) do not match the program's waits (%d)"
             % (len(case.entries), len(snapshots)))
 
+        if case.fault:
+            # The program finds its modules beside itself: a copy beside the fault-hook ones.
+            hooked = os.path.join(os.path.dirname(os.path.abspath(binary)), "fault-hook")
+            for name in ("tolvanek-terminal.so", "tolvanek-window.so"):
+                shutil.copy(os.path.join(hooked, name), work)
+            binary = shutil.copy(binary, work)
         wrapper = os.path.join(work, "run.sh")
         launch = "sh -c 'echo $$ > \"$0\"; exec \"$@\"'"
         if case.suspend_at is not None:
@@ -586,6 +606,8 @@ exec sleep 600
         pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size)
         colours = {"screen": 8, "vt100": 0}.get(case.term, 16)
         env = {"TERM": case.term, "LANG": case.locale, "LC_ALL": "", "LC_CTYPE": ""}
+        if case.fault:
+            env["TOLVANEK_FAULT"] = case.fault
         status_file = os.path.join(work, "status")
         output = os.path.join(work, "output")
         try:
@@ -650,6 +672,10 @@ exec sleep 600
                 used = cpu_ticks(pid) - used
                 assert used <= 2, "the key wait used %d clock ticks of CPU in a second" % used
                 os.kill(pid, case.kill)
+            if case.fault == "memory":
+                wait_for(lambda: "Out of memory in module TOLVANEK" in
+                         SGR.sub("", pane.capture()), "no error stop for error 7")
+                pane.send("q")
             wait_for(lambda: os.path.exists(status_file), "the program did not end")
             status = int(open(status_file).read())
             stderr = open(os.path.join(work, "stderr"), errors="replace").read()
@@ -662,6 +688,8 @@ exec sleep 600
             assert pane.value("alternate_on") == "0", "the alternate screen is still on"
             assert pane.value("cursor_flag") == "1", "the cursor is still hidden"
             assert case.stderr in stderr, "standard error %r lacks %r" % (stderr, case.stderr)
+            if case.fault:
+                assert stderr == case.stderr, "standard error %r, wants %r" % (stderr, case.stderr)
             shown = "".join(line.rstrip() + "\n" for line in pane.capture().splitlines())
             if case.summary:
                 assert case.summary in shown, "the ordinary screen %r lacks %r" % (
