@@ -110,7 +110,8 @@ Analysis analysisOf(const AnalysisArguments& a, const DesignRequest& request, Re
   }
   analysis.compensate = a.compensate;
   if (a.compensate && request.kind != FilterKind::bandPass) {
-    throw UsageFault{"--compensate is for a bandpass only"};
+    throw UsageFault{"--compensate is for a " + std::string(nameOf(FilterKind::bandPass)) +
+                     " only"};
   }
   if (!a.plot.empty()) {
     const auto plotFormat = plotFormatOf(a.plot);
@@ -239,7 +240,7 @@ MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& anal
     source = asciiOf(dosPathOf(table));
   }
   DesignState state = enteredStateOf(request);
-  const ShapeCalculation& calculation = calculationOf(shapeOf(request.kind));
+  const KindCalculation& calculation = calculationOf(request.kind);
   calculation.placeTargets(state);
   for (const ResistorPair& pair : calculation.resistors) {
     state.*pair.result = snapped(made.values, state.*pair.target, source);
@@ -269,29 +270,8 @@ MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& anal
 // ---- Figures of parts ----
 
 DesignParts partsOf(const DesignReport& report) {
-  DesignParts d{};
-  const auto value = [&](std::string_view name) -> double {
-    for (const Part& part : report.parts) {
-      if (part.name == name) return part.value;
-    }
-    return 0;
-  };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-      d.kind = AnalysedKind::lowPass;
-      break;
-    case FilterKind::highPass:
-      d.kind = AnalysedKind::highPass;
-      break;
-    case FilterKind::bandPass:
-      d.kind = AnalysedKind::bandPass;
-      break;
-    case FilterKind::notch:
-      d.kind = AnalysedKind::notch;
-      break;
-  }
-  d.r1 = value("R1"), d.r2 = value("R2"), d.r3 = value("R3");
-  d.c1 = value("C1"), d.c2 = value("C2"), d.c3 = value("C3");
+  DesignParts d{report.request.kind};
+  for (const Part& part : report.parts) d.*partField(part.name) = part.value;
   return d;
 }
 
@@ -394,7 +374,7 @@ struct Choice {
 };
 
 struct ResistorAlternatives {
-  std::string name;  // "R1" (with R2 for the notch, which uses R1's value for both)
+  PartName name;  // R1 (with R2 for the notch, which uses R1's value for both)
   double chosen;
   double target;  // what puts the section's own cutoff exactly on the request
   std::optional<Choice> otherNeighbour;
@@ -406,15 +386,9 @@ struct Alternatives {
   std::optional<Choice> notchR3FromR1;  // R3 as two R1 in parallel
 };
 
-DesignParts withResistor(DesignParts d, std::string_view name, double ohms) {
-  if (name == "R1") {
-    d.r1 = ohms;
-    if (d.kind == AnalysedKind::notch) d.r2 = ohms;
-  } else if (name == "R2") {
-    d.r2 = ohms;
-  } else {
-    d.r3 = ohms;
-  }
+DesignParts withResistor(DesignParts d, PartName name, double ohms) {
+  d.*partField(name) = ohms;
+  if (name == PartName::r1 && d.kind == FilterKind::notch) d.r2 = ohms;
   return d;
 }
 
@@ -459,7 +433,7 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
   Alternatives out;
   const DesignParts parts = partsOf(report);
   struct Role {
-    const char* name;
+    PartName name;
     double chosen;
     float capacitor;
     float frequency;
@@ -467,17 +441,17 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
   };
   std::vector<Role> roles;
   switch (parts.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1}};
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.cutoff, 1}};
       break;
-    case AnalysedKind::bandPass:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.upperCutoff, 1},
-               {"R2", parts.r2, static_cast<float>(parts.c2), report.lowerCutoff, 1}};
+    case FilterKind::bandPass:
+      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.upperCutoff, 1},
+               {PartName::r2, parts.r2, static_cast<float>(parts.c2), report.lowerCutoff, 1}};
       break;
-    case AnalysedKind::notch:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1},
-               {"R3", parts.r3, static_cast<float>(parts.c1), report.cutoff, 0.5}};
+    case FilterKind::notch:
+      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.cutoff, 1},
+               {PartName::r3, parts.r3, static_cast<float>(parts.c1), report.cutoff, 0.5}};
       break;
   }
   for (const Role& role : roles) {
@@ -490,7 +464,7 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
     float aimedAt = toSingle(resistorTargetFor(role.capacitor, role.frequency));
     if (role.share != 1) aimedAt /= 2;
     if (exact) {
-      r.target = r.name == "R1" ? exact->r1 : exact->r2;
+      r.target = r.name == PartName::r1 ? exact->r1 : exact->r2;
       aimedAt = static_cast<float>(r.target);
     }
     // Both neighbours of the value aimed at, and every value a pair may be made of.
@@ -507,11 +481,11 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
     }
     out.resistors.push_back(std::move(r));
   }
-  if (parts.kind == AnalysedKind::notch) {
+  if (parts.kind == FilterKind::notch) {
     const double half = parts.r1 / 2;
     out.notchR3FromR1 = Choice{engineering(parts.r1, "Ω") + " || " + engineering(parts.r1, "Ω"),
                                half,
-                               figuresOf(withResistor(parts, "R3", half)),
+                               figuresOf(withResistor(parts, PartName::r3, half)),
                                {parts.r1, parts.r1},
                                "parallel"};
   }
@@ -525,10 +499,9 @@ ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& an
   ResponsePlotRequest plot;
   const DesignParts parts = partsOf(report);
   plot.design = parts;
-  static const char* const titles[] = {"Low pass", "High pass", "Band pass", "Notch"};
-  std::string title = titles[static_cast<int>(parts.kind)];
+  std::string title(kindInfo(parts.kind).title);
   const std::string tolerance = std::to_string(report.request.tolerance) + " % resistors";
-  if (parts.kind == AnalysedKind::bandPass) {
+  if (kindInfo(parts.kind).frequencies == 2) {
     title += " " + hertzText(report.lowerCutoff) + " to " + hertzText(report.upperCutoff);
     plot.marks = {{report.lowerCutoff, "requested " + hertzText(report.lowerCutoff), true},
                   {report.upperCutoff, "requested " + hertzText(report.upperCutoff), true}};
@@ -544,14 +517,14 @@ ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& an
     return std::string(text);
   };
   switch (parts.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
       plot.marks.push_back({figures[0],
                             "cutoff " + hertzText(figures[0]) + " (" +
                                 percent(errorPercent(figures[0], report.cutoff)) + ")",
                             false});
       break;
-    case AnalysedKind::bandPass:
+    case FilterKind::bandPass:
       plot.marks.push_back({figures[0],
                             "lower edge " + hertzText(figures[0]) + " (" +
                                 percent(errorPercent(figures[0], report.lowerCutoff)) + ")",
@@ -561,7 +534,7 @@ ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& an
                                 percent(errorPercent(figures[1], report.upperCutoff)) + ")",
                             false});
       break;
-    case AnalysedKind::notch:
+    case FilterKind::notch:
       plot.marks.push_back(
           {figures[0], "notch " + hertzText(figures[0]) + ", " + decibelText(figures[1]), false});
       break;
@@ -639,8 +612,9 @@ std::string textOf(const AnalysedReport& a) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
     out << "Alternatives (" << report.table << ")\n";
     for (const ResistorAlternatives& r : a.alternatives->resistors) {
-      const std::string name =
-          r.name == "R1" && report.request.kind == FilterKind::notch ? "R1, R2" : r.name;
+      const std::string name = r.name == PartName::r1 && report.request.kind == FilterKind::notch
+                                   ? "R1, R2"
+                                   : std::string(textOf(r.name));
       out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
           << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
           << ")\n";
@@ -721,7 +695,7 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
         entry["best_pair"] = choiceJson(*r.bestPair, model, report);
         entry["best_pair"]["ohms_error_percent"] = errorPercent(r.bestPair->ohms, r.target);
       }
-      alternatives[r.name] = entry;
+      alternatives[std::string(textOf(r.name))] = entry;
     }
     if (const auto& r3 = a.alternatives->notchR3FromR1) {
       alternatives["R3_as_two_R1_in_parallel"] = choiceJson(*r3, model, report);

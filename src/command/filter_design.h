@@ -12,15 +12,9 @@
 #include "design/component_values.h"
 #include "program/design_state.h"
 #include "program/file_system.h"
+#include "program/filter_kind.h"
 
 namespace tolvanek {
-
-enum class FilterKind { lowPass, highPass, bandPass, notch };
-
-// "lowpass", "highpass", "bandpass", "notch", read in any case and with a hyphen before
-// "pass" ("LowPass", "low-pass"); nameOf gives the first form.
-std::optional<FilterKind> filterKindNamed(std::string_view name);
-std::string_view nameOf(FilterKind kind);
 
 // The tolerances the command accepts: 1, 5 and 10 percent, with or without a "%" ("5%", "5 %").
 std::optional<int> toleranceNamed(std::string_view text);
@@ -32,13 +26,14 @@ struct DesignRequest {
   int tolerance = 1;     // percent
 };
 
-// A component as chosen: its name ("R1"), its value as stored (ohms or farads) and the
+// A component as chosen: which part it is, its value as stored (ohms or farads) and the
 // results panel's text for it in UTF-8 ("8.200001 KΩ", ".1 uf").
 struct Part {
-  std::string name;
-  bool isResistor;
+  PartName name;
   float value;
   std::string panel;
+
+  bool isResistor() const { return tolvanek::isResistor(name); }
 };
 
 struct DesignReport {
@@ -82,10 +77,9 @@ DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
 
 // The steps of makeDesign, for a design whose resistors are chosen another way (another
 // series, the loading-corrected band pass): the state as the entry screens leave it for the
-// request (the checks first; throws DesignFailure), the kind's shape in the calculation, and
-// the report of a state whose parts are all chosen, with `table` named as the table used.
+// request (the checks first; throws DesignFailure), and the report of a state whose parts are all
+// chosen, with `table` named as the table used.
 DesignState enteredStateOf(const DesignRequest& request);
-FilterShape shapeOf(FilterKind kind);
 DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
                            std::string table);
 

@@ -97,22 +97,8 @@ std::string withAsciiSigns(std::string_view text) {
 
 namespace {
 
-std::string kindTitle(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::highPass:
-      return "High pass";
-    case FilterKind::bandPass:
-      return "Band pass";
-    case FilterKind::notch:
-      return "Notch";
-    case FilterKind::lowPass:
-      break;
-  }
-  return "Low pass";
-}
-
 std::string requestedText(const DesignReport& report) {
-  if (report.request.kind == FilterKind::bandPass) {
+  if (kindInfo(report.request.kind).frequencies == 2) {
     return engineering(report.lowerCutoff, "Hz") + " to " + engineering(report.upperCutoff, "Hz");
   }
   return engineering(report.cutoff, "Hz");
@@ -191,8 +177,6 @@ std::string number(long double value) {
   return shortestText(asDouble(value));
 }
 
-constexpr std::array<std::string_view, 6> kPartNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
-
 // The CSV columns after the table's: R1_ohms, R1_panel ... C3_farads, C3_panel, then these.
 constexpr std::array<std::string_view, 12> kAchievedColumns = {
     "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
@@ -207,7 +191,7 @@ struct Component {
   float value;
 };
 
-float partValue(const DesignReport& report, std::string_view name) {
+float partValue(const DesignReport& report, PartName name) {
   for (const Part& part : report.parts) {
     if (part.name == name) return part.value;
   }
@@ -241,11 +225,11 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 
 std::string textReport(const DesignReport& report) {
   std::ostringstream out;
-  out << kindTitle(report.request.kind) << ", " << requestedText(report) << ", "
+  out << kindInfo(report.request.kind).title << ", " << requestedText(report) << ", "
       << report.request.tolerance << " % resistors (" << report.table << ")\n";
   for (const Part& part : report.parts) {
-    out << "  " << padRight(part.name, 4)
-        << padRight(engineering(part.value, part.isResistor ? "Ω" : "F"), 14) << "panel "
+    out << "  " << padRight(std::string(textOf(part.name)), 4)
+        << padRight(engineering(part.value, part.isResistor() ? "Ω" : "F"), 14) << "panel "
         << part.panel << "\n";
   }
   const auto line = [&out](std::string_view label, const std::string& value,
@@ -282,7 +266,7 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
   nlohmann::ordered_json json;
   json["kind"] = nameOf(report.request.kind);
   nlohmann::ordered_json requested;
-  if (report.request.kind == FilterKind::bandPass) {
+  if (kindInfo(report.request.kind).frequencies == 2) {
     requested["lower_hz"] = asWritten(report.lowerCutoff);
     requested["upper_hz"] = asWritten(report.upperCutoff);
   } else {
@@ -293,8 +277,8 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
   json["table"] = report.table;
   nlohmann::ordered_json parts = nlohmann::ordered_json::object();
   for (const Part& part : report.parts) {
-    parts[part.name] = {{part.isResistor ? "ohms" : "farads", asWritten(part.value)},
-                        {"panel", part.panel}};
+    parts[std::string(textOf(part.name))] = {
+        {part.isResistor() ? "ohms" : "farads", asWritten(part.value)}, {"panel", part.panel}};
   }
   json["parts"] = parts;
   nlohmann::ordered_json achieved;
@@ -331,9 +315,9 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
 std::string csvHeader() {
   std::string header =
       "kind,requested_cutoff_hz,requested_lower_hz,requested_upper_hz,tolerance_percent,table";
-  for (std::string_view name : kPartNames) {
-    header += "," + std::string(name) + (name[0] == 'R' ? "_ohms," : "_farads,") +
-              std::string(name) + "_panel";
+  for (const PartName part : kPartNames) {
+    const std::string name(textOf(part));
+    header += "," + name + (isResistor(part) ? "_ohms," : "_farads,") + name + "_panel";
   }
   for (std::string_view column : kAchievedColumns) header += "," + std::string(column);
   return header + ",error";
@@ -352,12 +336,12 @@ std::string csvRow(const DesignReport& report) {
     row += "," + field(json["requested"], key);
   }
   row += "," + std::to_string(report.request.tolerance) + "," + csvField(report.table);
-  for (std::string_view name : kPartNames) {
-    const auto part = json["parts"].find(name);
+  for (const PartName name : kPartNames) {
+    const auto part = json["parts"].find(textOf(name));
     if (part == json["parts"].end()) {
       row += ",,";
     } else {
-      row += "," + field(*part, name[0] == 'R' ? "ohms" : "farads") + "," + field(*part, "panel");
+      row += "," + field(*part, isResistor(name) ? "ohms" : "farads") + "," + field(*part, "panel");
     }
   }
   for (std::string_view column : kAchievedColumns) row += "," + field(json["achieved"], column);
@@ -366,7 +350,8 @@ std::string csvRow(const DesignReport& report) {
 
 std::string csvFailureRow(std::string_view kind, std::string_view frequency, std::string_view upper,
                           std::string_view tolerance, std::string_view message) {
-  const bool bandPass = filterKindNamed(kind) == FilterKind::bandPass;
+  const std::optional<FilterKind> named = filterKindNamed(kind);
+  const bool bandPass = named && kindInfo(*named).frequencies == 2;
   std::string row = failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
                     (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
                     failureField(tolerance) + ",";
@@ -381,7 +366,7 @@ std::string spiceNetlist(const DesignReport& report) {
       << ", " << report.request.tolerance << " % resistors\n"
       << "* the source drives node in with 1 V, node out is left open\n"
       << "V1 in 0 DC 0 AC 1\n";
-  const auto value = [&report](std::string_view name) { return partValue(report, name); };
+  const auto value = [&report](PartName name) { return partValue(report, name); };
   std::vector<Component> components;
   std::string sweep;
   std::string measures;
@@ -390,8 +375,8 @@ std::string spiceNetlist(const DesignReport& report) {
     case FilterKind::lowPass:
     case FilterKind::highPass: {
       const bool low = report.request.kind == FilterKind::lowPass;
-      components = {{"R1", low ? "in" : "out", low ? "out" : "0", value("R1")},
-                    {"C1", low ? "out" : "in", low ? "0" : "out", value("C1")}};
+      components = {{"R1", low ? "in" : "out", low ? "out" : "0", value(PartName::r1)},
+                    {"C1", low ? "out" : "in", low ? "0" : "out", value(PartName::c1)}};
       sweep = decadeSweep(10000, report.cutoffHz / 2, report.cutoffHz * 2);
       const std::string when = "vdb(out)=" + number(kHalfPowerDb);
       measures = ".meas ac cutoff_hz when " + when + "\n";
@@ -399,10 +384,10 @@ std::string spiceNetlist(const DesignReport& report) {
       break;
     }
     case FilterKind::bandPass: {
-      components = {{"R1", "in", "mid", value("R1")},
-                    {"C1", "mid", "0", value("C1")},
-                    {"C2", "mid", "out", value("C2")},
-                    {"R2", "out", "0", value("R2")}};
+      components = {{"R1", "in", "mid", value(PartName::r1)},
+                    {"C1", "mid", "0", value(PartName::c1)},
+                    {"C2", "mid", "out", value(PartName::c2)},
+                    {"R2", "out", "0", value(PartName::r2)}};
       const BandPassResponse& response = report.bandPass;
       sweep = decadeSweep(10000, response.lowerHz / 2, response.upperHz * 2);
       const std::string edge = "vdb(out)=" + number(response.peakGainDb + kHalfPowerDb);
@@ -415,9 +400,10 @@ std::string spiceNetlist(const DesignReport& report) {
       break;
     }
     case FilterKind::notch: {
-      components = {{"R1", "in", "a", value("R1")},  {"R2", "a", "out", value("R2")},
-                    {"C3", "a", "0", value("C3")},   {"C1", "in", "b", value("C1")},
-                    {"C2", "b", "out", value("C2")}, {"R3", "b", "0", value("R3")}};
+      components = {
+          {"R1", "in", "a", value(PartName::r1)},  {"R2", "a", "out", value(PartName::r2)},
+          {"C3", "a", "0", value(PartName::c3)},   {"C1", "in", "b", value(PartName::c1)},
+          {"C2", "b", "out", value(PartName::c2)}, {"R3", "b", "0", value(PartName::r3)}};
       // The minimum is found among the sweep's points: a fine linear sweep close around it.
       const long double notch = report.notch.notchHz;
       sweep =

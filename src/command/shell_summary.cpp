@@ -20,19 +20,11 @@ std::size_t columnsOf(const std::string& text) {
   return columns;
 }
 
-// The kind of the main menu's entry that led to the results screen.
-FilterKind kindOf(const DesignState& state) {
-  if (state.menuValue == 2) return FilterKind::highPass;
-  if (state.menuValue == 3) return FilterKind::bandPass;
-  if (state.menuValue == 4) return FilterKind::notch;
-  return FilterKind::lowPass;
-}
-
 }  // namespace
 
 std::string achievedText(const DesignState& state) {
   DesignRequest request;
-  request.kind = kindOf(state);
+  request.kind = state.kind.value_or(FilterKind::lowPass);
   const DesignReport report = reportOfState(request, state, {});
   switch (request.kind) {
     case FilterKind::bandPass:

@@ -15,10 +15,10 @@
 namespace tolvanek {
 namespace {
 
-const DesignParts kNotch60{AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
-const DesignParts kNotch50{AnalysedKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6};
-const DesignParts kBand{AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6};
-const DesignParts kLow{AnalysedKind::lowPass, 1600, 0, 0, 1e-7};
+const DesignParts kNotch60{FilterKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
+const DesignParts kNotch50{FilterKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6};
+const DesignParts kBand{FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6};
+const DesignParts kLow{FilterKind::lowPass, 1600, 0, 0, 1e-7};
 
 TEST(WorstCase, EveryCornerAgreesWithTheSpiceAnalysis) {
   testing::SpiceOracle spice;

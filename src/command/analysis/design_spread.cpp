@@ -10,18 +10,18 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
   const auto resistor = [&](double v) { return TolerancedPart{v, resistorTolerance}; };
   const auto capacitor = [&](double v) { return TolerancedPart{v, capacitorTolerance}; };
   switch (d.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
       model.parts = {resistor(d.r1), capacitor(d.c1)};
-      model.partNames = {"R1", "C1"};
+      model.partNames = {PartName::r1, PartName::c1};
       model.figureNames = {"cutoff_hz"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
         f[0] = static_cast<double>(rcCutoffHz(v[0], v[1]));
       };
       break;
-    case AnalysedKind::bandPass:
+    case FilterKind::bandPass:
       model.parts = {resistor(d.r1), capacitor(d.c1), resistor(d.r2), capacitor(d.c2)};
-      model.partNames = {"R1", "C1", "R2", "C2"};
+      model.partNames = {PartName::r1, PartName::c1, PartName::r2, PartName::c2};
       model.figureNames = {"lower_hz", "upper_hz", "peak_gain_db"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
         const BandPassResponse b = bandPassResponse({v[0], v[1], v[2], v[3]});
@@ -29,10 +29,10 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
         f[2] = static_cast<double>(b.peakGainDb);
       };
       break;
-    case AnalysedKind::notch:
+    case FilterKind::notch:
       model.parts = {resistor(d.r1),  resistor(d.r2),  resistor(d.r3),
                      capacitor(d.c1), capacitor(d.c2), capacitor(d.c3)};
-      model.partNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
+      model.partNames = {kPartNames.begin(), kPartNames.end()};
       model.figureNames = {"notch_hz", "depth_db"};
       model.evaluate = [](std::span<const double> v, std::span<double> f) {
         const NotchResponse n = quickNotchResponse({v[0], v[1], v[2], v[3], v[4], v[5]});
@@ -46,14 +46,14 @@ SpreadModel spreadModelOf(const DesignParts& d, double resistorTolerance,
 DesignParts withValues(const DesignParts& d, std::span<const double> v) {
   DesignParts out = d;
   switch (d.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
       out.r1 = v[0], out.c1 = v[1];
       break;
-    case AnalysedKind::bandPass:
+    case FilterKind::bandPass:
       out.r1 = v[0], out.c1 = v[1], out.r2 = v[2], out.c2 = v[3];
       break;
-    case AnalysedKind::notch:
+    case FilterKind::notch:
       out.r1 = v[0], out.r2 = v[1], out.r3 = v[2], out.c1 = v[3], out.c2 = v[4], out.c3 = v[5];
       break;
   }

@@ -6,22 +6,40 @@
 #include <vector>
 
 #include "command/analysis/tolerance_spread.h"
+#include "program/filter_kind.h"
 
 namespace tolvanek {
-
-enum class AnalysedKind { lowPass, highPass, bandPass, notch };
 
 // The snapped parts of a design, in ohms and farads; those a kind lacks are 0. The notch's R2
 // and C2 are parts of their own with R1's and C1's values.
 struct DesignParts {
-  AnalysedKind kind;
+  FilterKind kind;
   double r1 = 0, r2 = 0, r3 = 0;
   double c1 = 0, c2 = 0, c3 = 0;
 };
 
+// The field of a part's value.
+constexpr double DesignParts::*partField(PartName part) {
+  switch (part) {
+    case PartName::r1:
+      return &DesignParts::r1;
+    case PartName::r2:
+      return &DesignParts::r2;
+    case PartName::r3:
+      return &DesignParts::r3;
+    case PartName::c1:
+      return &DesignParts::c1;
+    case PartName::c2:
+      return &DesignParts::c2;
+    case PartName::c3:
+      break;
+  }
+  return &DesignParts::c3;
+}
+
 struct SpreadModel {
   std::vector<TolerancedPart> parts;
-  std::vector<std::string_view> partNames;    // "R1", "C1", ...
+  std::vector<PartName> partNames;            // in the order of `parts`
   std::vector<std::string_view> figureNames;  // "cutoff_hz", "lower_hz", ..., "depth_db"
   FigureFunction evaluate;
 };

@@ -103,13 +103,13 @@ constexpr Colour kReference{110, 110, 110};
 std::optional<double> halfPowerDb(const DesignParts& d) {
   constexpr double kHalfPower = -3.0102999566398120;  // 10 log10(1/2)
   switch (d.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
       return kHalfPower;
-    case AnalysedKind::bandPass:
+    case FilterKind::bandPass:
       return static_cast<double>(bandPassResponse({d.r1, d.c1, d.r2, d.c2}).peakGainDb) +
              kHalfPower;
-    case AnalysedKind::notch:
+    case FilterKind::notch:
       break;
   }
   return std::nullopt;
@@ -251,16 +251,16 @@ class LabelLayout {
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
   Complex h = 0;
   switch (d.kind) {
-    case AnalysedKind::lowPass:
+    case FilterKind::lowPass:
       h = 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
       break;
-    case AnalysedKind::highPass:
+    case FilterKind::highPass:
       h = 1.0L - 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
       break;
-    case AnalysedKind::bandPass:
+    case FilterKind::bandPass:
       h = bandPassGain({d.r1, d.c1, d.r2, d.c2}, hertz);
       break;
-    case AnalysedKind::notch:
+    case FilterKind::notch:
       h = twinTGain({d.r1, d.r2, d.r3, d.c1, d.c2, d.c3}, hertz);
       break;
   }
@@ -389,7 +389,7 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   if (const std::optional<double> level = halfPowerDb(request.design)) {
     const double y = axes.magnitudeYOf(*level);
     steps.push_back(PlotLine{{{left, y}, {right, y}}, kReference, 1, 4, "half-power"});
-    const std::string text = request.design.kind == AnalysedKind::bandPass ? "peak -3 dB" : "-3 dB";
+    const std::string text = request.design.kind == FilterKind::bandPass ? "peak -3 dB" : "-3 dB";
     layout.placeReference(text, y, kReference, labels);
   }
 
