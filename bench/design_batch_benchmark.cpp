@@ -1,5 +1,6 @@
 // How long a batch of 10,000 designs takes (under one second is the goal), beside anchors: a
-// plain write of the same output, and starting /bin/true for the whole program's run.
+// plain write of the same output, and starting /bin/true for the whole program's run; and the
+// rows alone, written from designs already made, beside a plain copy of the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,8 +13,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "command/design_command.h"
+#include "command/design_batch.h"
+#include "command/filter_design.h"
+#include "command/report_writers.h"
 #include "platform/files/host_file_system.h"
 
 namespace tolvanek {
@@ -66,6 +70,100 @@ void batchOf10000Json(benchmark::State& bench) {
   runBatch(bench, true);
 }
 BENCHMARK(batchOf10000Json)->Unit(benchmark::kMillisecond);
+
+// Anchor: the CSV batch's own output written row by row into a stream, flushed after each row
+// as the batch's rows are.
+void anchorSameBytesWritten(benchmark::State& bench) {
+  HostFileSystem files;
+  std::istringstream in(batch());
+  std::ostringstream out, err;
+  runDesignBatch(in, false, files, TOLVANEK_BUILD_DRIVE_C, out, err);
+  std::vector<std::string> rows;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) rows.push_back(line + "\n");
+  for (auto _ : bench) {
+    std::ostringstream written;
+    for (const std::string& row : rows) {
+      written.write(row.data(), static_cast<std::streamsize>(row.size()));
+      written.flush();
+    }
+    benchmark::DoNotOptimize(written.tellp());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kDesigns);
+  bench.counters["output_bytes"] = static_cast<double>(out.str().size());
+}
+BENCHMARK(anchorSameBytesWritten)->Unit(benchmark::kMillisecond);
+
+// The batch's designs made once, for the rows alone.
+const std::vector<DesignReport>& designs() {
+  static const std::vector<DesignReport> made = [] {
+    HostFileSystem files;
+    std::vector<DesignReport> reports;
+    const FilterKind kinds[] = {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass,
+                                FilterKind::notch};
+    const int tolerances[] = {1, 5, 10};
+    for (int i = 0; i < kDesigns; ++i) {
+      DesignRequest request;
+      request.kind = kinds[i % 4];
+      request.frequency = 1.0 + (i * 7919 % 100000) * 100.0;
+      request.upper = request.frequency * 10 + 1;
+      request.tolerance = tolerances[i % 3];
+      reports.push_back(makeDesign(request, files, TOLVANEK_BUILD_DRIVE_C));
+    }
+    return reports;
+  }();
+  return made;
+}
+
+void rowsOf(benchmark::State& bench, void (*append)(std::string&, const DesignReport&)) {
+  designs();
+  std::string out;
+  for (auto _ : bench) {
+    out.clear();
+    for (const DesignReport& design : designs()) append(out, design);
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kDesigns);
+  bench.counters["output_bytes"] = static_cast<double>(out.size());
+}
+
+void rowsOf10000Csv(benchmark::State& bench) {
+  rowsOf(bench, appendCsvRow);
+}
+BENCHMARK(rowsOf10000Csv)->Unit(benchmark::kMillisecond);
+
+void rowsOf10000Json(benchmark::State& bench) {
+  rowsOf(bench, appendJsonRow);
+}
+BENCHMARK(rowsOf10000Json)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same rows' bytes copied into the same string.
+void anchorRowsCopied(benchmark::State& bench, bool json) {
+  std::vector<std::string> rows;
+  for (const DesignReport& design : designs()) {
+    std::string row;
+    (json ? appendJsonRow : appendCsvRow)(row, design);
+    rows.push_back(std::move(row));
+  }
+  std::string out;
+  for (auto _ : bench) {
+    out.clear();
+    for (const std::string& row : rows) out += row;
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kDesigns);
+  bench.counters["output_bytes"] = static_cast<double>(out.size());
+}
+
+void anchorCsvRowsCopied(benchmark::State& bench) {
+  anchorRowsCopied(bench, false);
+}
+BENCHMARK(anchorCsvRowsCopied)->Unit(benchmark::kMillisecond);
+
+void anchorJsonRowsCopied(benchmark::State& bench) {
+  anchorRowsCopied(bench, true);
+}
+BENCHMARK(anchorJsonRowsCopied)->Unit(benchmark::kMillisecond);
 
 // The 1 % table padded to a gigabyte with ascending records 1 ohm apart after its last value,
 // made as it is read; the other tables as they are.

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "command/design_command.h"
+#include "command/design_batch.h"
 #include "fuzz_tables.h"
 
 namespace {

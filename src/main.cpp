@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/program_driver.h"
-#include "command/design_command.h"
+#include "command/design_command_line.h"
 #include "command/shell_summary.h"
 #include "console/console.h"
 #include "console/printable_text.h"

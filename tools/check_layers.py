@@ -57,6 +57,7 @@ TEST_EXTRA = {"platform": {"design", "result", "app"}}
 # Libraries from outside src/ that a test may name, and the room each belongs to (None: any).
 OUTSIDE_LIBRARIES = {
     "PNG::PNG": None,  # pictures read back
+    "nlohmann_json::nlohmann_json": None,  # JSON outputs read back
     "tolvanek_warnings": None,  # compile options only
     "PkgConfig::SDL2": "platform",
     "PkgConfig::X11": "platform",

@@ -2,14 +2,13 @@
 // a design without the screens and a report of what its parts achieve.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "command/batch_rows.h"
-#include "command/design_analysis.h"
+#include "command/option_checks.h"
 #include "program/file_system.h"
 
 namespace tolvanek {
@@ -35,26 +34,5 @@ struct DesignOptions {
 // line and status 1.
 int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
                      std::ostream& out, std::ostream& err, RowSink* batchRows = nullptr);
-
-// One design per line of `in` ("kind,frequency,upper,tolerance", a header line optional; blank
-// and '#' lines skipped), one CSV row or JSON line per design to `rows`, in order; the exit
-// status as above, 1 also when a row cannot be written (the batch stops there) and 128 + the
-// signal's number when a signal stopped it.
-int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err);
-int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err);
-
-// The `design` subcommand of the program's command line.
-class DesignCommandLine {
- public:
-  DesignCommandLine(CLI::App& cli, std::filesystem::path defaultDriveC);
-  // Runs the parsed command on the standard streams.
-  int run(FileSystem& files);
-
- private:
-  CLI::App* command_;
-  DesignOptions options_;
-};
 
 }  // namespace tolvanek

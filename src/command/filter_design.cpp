@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "command/number_text.h"
 #include "console/code_page_437.h"
 #include "console/console.h"
 #include "console/printable_text.h"
@@ -26,25 +27,6 @@ std::string utf8OfText(const Text& text) {
   return out;
 }
 
-// The single in plain digits where that is short enough to read ("113000000", "0.5").
-std::string plainText(float value) {
-  const float size = std::fabs(value);
-  if (size != 0 && (size < 1e-6f || size >= 1e15f)) return shortestText(value);
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
-}
-
-// The frequency as typed, in plain digits where that is short enough to read: a value beyond
-// the single's range is told as the user wrote it, not as the infinity it is stored as.
-std::string typedText(double value) {
-  const double size = std::fabs(value);
-  if (size != 0 && (size < 1e-6 || size >= 1e15)) return shortestText(value);
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
-}
-
 // The command's own words for a frequency the screens' checks refuse; the screens keep theirs.
 void check(double typed, float stored, std::optional<FrequencyFault> fault, float lowerCutoff = 0) {
   if (!fault) return;
@@ -58,18 +40,19 @@ void check(double typed, float stored, std::optional<FrequencyFault> fault, floa
                           : "too small, it is stored as 0 Hz and a cutoff frequency cannot be 0";
       break;
     case FrequencyFault::beyondRange:
-      reason = "above " + plainText(kHighestFrequency) + " Hz, the highest cutoff the design takes";
+      reason =
+          "above " + plainDigits(kHighestFrequency) + " Hz, the highest cutoff the design takes";
       break;
     case FrequencyFault::notAboveLower:
       reason = "the upper cutoff must be at least 1 Hz above the lower cutoff, " +
-               plainText(lowerCutoff) + " Hz";
+               plainDigits(lowerCutoff) + " Hz";
       break;
   }
   // The stored single when it reads differently from what was typed ("100.5" is 100.5 either
   // way; "112000005" is stored as 112000008).
-  std::string text = typedText(typed) + " Hz";
-  if (std::isfinite(stored) && stored != 0 && plainText(stored) != typedText(typed)) {
-    text += " (stored as " + plainText(stored) + " Hz)";
+  std::string text = plainDigits(typed) + " Hz";
+  if (std::isfinite(stored) && stored != 0 && plainDigits(stored) != plainDigits(typed)) {
+    text += " (stored as " + plainDigits(stored) + " Hz)";
   }
   throw DesignFailure{text + ": " + reason};
 }
@@ -176,18 +159,6 @@ DesignReport reportOfState(const DesignRequest& request, const DesignState& stat
   report.table = std::move(table);
   describe(report, state);
   return report;
-}
-
-std::string shortestText(float value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string shortestText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 }  // namespace tolvanek

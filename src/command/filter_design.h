@@ -83,10 +83,4 @@ DesignState enteredStateOf(const DesignRequest& request);
 DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
                            std::string table);
 
-// How a frequency is written in the command's messages and reports: the shortest text that
-// reads back to the same single ("1000", "0.5", "1.5e+08").
-std::string shortestText(float value);
-// The same for a double.
-std::string shortestText(double value);
-
 }  // namespace tolvanek

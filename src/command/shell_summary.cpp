@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command/filter_design.h"
-#include "command/report_formats.h"
+#include "command/number_text.h"
 
 namespace tolvanek {
 namespace {

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "command/analysis/plot_file.h"
+#include "command/number_text.h"
 #include "support/png_reader.h"
 #include "support/scratch_folder.h"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "command/design_command.h"
+#include "command/design_batch.h"
 #include "platform/files/host_file_system.h"
 
 namespace tolvanek {

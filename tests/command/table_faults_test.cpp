@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "command/design_batch.h"
 #include "command/design_command.h"
 #include "support/fake_file_system.h"
 

@@ -12,6 +12,7 @@
 #include "app/program_driver.h"
 #include "command/filter_design.h"
 #include "command/frequency_reader.h"
+#include "command/number_text.h"
 #include "platform/files/host_file_system.h"
 #include "result/part_text.h"
 #include "support/fake_platform.h"

@@ -12,7 +12,7 @@
 
 #include "app/program_driver.h"
 #include "command/filter_design.h"
-#include "command/report_formats.h"
+#include "command/number_text.h"
 #include "platform/files/host_file_system.h"
 #include "support/fake_platform.h"
 

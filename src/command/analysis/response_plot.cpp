@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/analysis/notch_search.h"
+#include "command/number_text.h"
 
 namespace tolvanek {
 namespace {
@@ -75,12 +76,6 @@ std::vector<std::pair<double, double>> bandOf(const ResponsePlotRequest& request
 
 std::string decadeText(int decade) {
   return hertzText(std::pow(10.0, decade));
-}
-
-std::string integerText(double value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
 }
 
 // A label's white ground, in pixels.
@@ -356,13 +351,13 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   for (double db = axes.topDb(); db >= axes.bottomDb() - 1e-9; db -= dbStep) {
     const double y = axes.magnitudeYOf(db);
     steps.push_back(straight(left, y, right, y, kGrid));
-    steps.push_back(PlotText{left - 6, y + 4, integerText(db), kInk, TextAnchor::end});
+    steps.push_back(PlotText{left - 6, y + 4, wholeText(db), kInk, TextAnchor::end});
   }
   const double phaseStep = axes.phaseLimit() / 2;
   for (double deg = axes.phaseLimit(); deg >= -axes.phaseLimit() - 1e-9; deg -= phaseStep) {
     const double y = axes.phaseYOf(deg);
     steps.push_back(straight(left, y, right, y, kGrid));
-    steps.push_back(PlotText{left - 6, y + 4, integerText(deg), kInk, TextAnchor::end});
+    steps.push_back(PlotText{left - 6, y + 4, wholeText(deg), kInk, TextAnchor::end});
   }
 
   // The curves pass through each marked frequency too, so that a notch shows its full depth.
@@ -451,21 +446,6 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
         PlotText{(left + right) / 2, 44, request.subtitle, {90, 90, 90}, TextAnchor::middle});
   }
   return scene;
-}
-
-std::string hertzText(double hertz) {
-  static const struct {
-    double scale;
-    const char* unit;
-  } units[] = {{1e9, "GHz"}, {1e6, "MHz"}, {1e3, "kHz"}, {1, "Hz"}, {1e-3, "mHz"}};
-  for (const auto& unit : units) {
-    if (std::abs(hertz) >= unit.scale * (1 - 5e-5) || unit.scale == 1e-3) {
-      char text[48];
-      std::snprintf(text, sizeof text, "%.4g", hertz / unit.scale);
-      return std::string(text) + " " + unit.unit;
-    }
-  }
-  return "";
 }
 
 }  // namespace tolvanek

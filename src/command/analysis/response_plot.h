@@ -66,8 +66,4 @@ PlotAxes axesFor(const ResponsePlotRequest& request);
 
 PlotScene responsePlot(const ResponsePlotRequest& request);
 
-// A frequency as the plot labels it: 4 significant digits, trailing zeros dropped, with an SI
-// prefix: "59.51 Hz", "5.636 kHz", "1 MHz", "100 mHz".
-std::string hertzText(double hertz);
-
 }  // namespace tolvanek

@@ -1,0 +1,259 @@
+// The CSV report and a batch's CSV rows, written field by field into the row.
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "command/number_text.h"
+#include "command/report_writers.h"
+
+namespace tolvanek {
+namespace {
+
+// A field as written, in double quotes when it holds a comma, a quote or a line end.
+void appendField(std::string& row, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row += text;
+    return;
+  }
+  row += '"';
+  for (char c : text) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+// The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
+std::size_t utf8Length(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;   // the range of the second byte, narrowed against overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points past U+10FFFF
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A field of a failure row, which holds what the user wrote, as a spreadsheet should show it:
+// control characters as \xNN, bytes that are not UTF-8 as U+FFFD, and a field that a
+// spreadsheet would run as a formula (=, +, - or @ first) quoted with a single quote first.
+std::string failureField(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8Length(text.substr(i));
+    if (length == 0) {
+      shown += "\uFFFD";
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      ++i;
+    } else {
+      shown.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  const bool formula =
+      !shown.empty() && std::string_view("=+-@").find(shown[0]) != std::string_view::npos;
+  if (!formula) {
+    std::string field;
+    appendField(field, shown);
+    return field;
+  }
+  std::string quoted = "\"'";
+  for (char c : shown) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The columns of what a design achieves, after the parts' columns R1_ohms, R1_panel ...
+// C3_farads, C3_panel.
+enum Achieved {
+  cutoffHz,
+  errorPercent,
+  lowerHz,
+  upperHz,
+  lowerErrorPercent,
+  upperErrorPercent,
+  centreHz,
+  peakGainDb,
+  unloadedLowerHz,
+  unloadedUpperHz,
+  notchHz,
+  depthDb,
+  achievedCount
+};
+constexpr std::array<std::string_view, achievedCount> kAchievedColumns = {
+    "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
+    "lower_error_percent", "upper_error_percent", "centre_hz", "peak_gain_db",
+    "unloaded_lower_hz",   "unloaded_upper_hz",   "notch_hz",  "depth_db"};
+
+// The header's columns up to the error column.
+void appendDesignColumns(std::string& row) {
+  row += "kind,requested_cutoff_hz,requested_lower_hz,requested_upper_hz,tolerance_percent,table";
+  for (const PartName part : kPartNames) {
+    const std::string_view name = textOf(part);
+    row += ',';
+    row += name;
+    row += isResistor(part) ? "_ohms," : "_farads,";
+    row += name;
+    row += "_panel";
+  }
+  for (std::string_view column : kAchievedColumns) {
+    row += ',';
+    row += column;
+  }
+}
+
+// A design's fields up to the error column.
+void appendDesignFields(std::string& row, const DesignReport& report) {
+  row += nameOf(report.request.kind);
+  const auto number = [&row](auto value) {
+    row += ',';
+    appendShortestText(row, value);
+  };
+  if (kindInfo(report.request.kind).frequencies == 2) {
+    row += ',';
+    number(report.lowerCutoff);
+    number(report.upperCutoff);
+  } else {
+    number(report.cutoff);
+    row += ",,";
+  }
+  row += ',';
+  row += std::to_string(report.request.tolerance);
+  row += ',';
+  appendField(row, report.table);
+  for (const PartName name : kPartNames) {
+    const Part* found = nullptr;
+    for (const Part& part : report.parts) {
+      if (part.name == name) found = &part;
+    }
+    if (found == nullptr) {
+      row += ",,";
+      continue;
+    }
+    number(found->value);
+    row += ',';
+    appendField(row, found->panel);
+  }
+  std::array<std::optional<double>, achievedCount> achieved;
+  const auto set = [&achieved](Achieved column, long double value) {
+    achieved[column] = static_cast<double>(value);
+  };
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      set(cutoffHz, report.cutoffHz);
+      set(errorPercent, report.errorPercent);
+      break;
+    case FilterKind::bandPass:
+      set(lowerHz, report.bandPass.lowerHz);
+      set(upperHz, report.bandPass.upperHz);
+      set(lowerErrorPercent, report.lowerErrorPercent);
+      set(upperErrorPercent, report.upperErrorPercent);
+      set(centreHz, report.bandPass.centreHz);
+      set(peakGainDb, report.bandPass.peakGainDb);
+      set(unloadedLowerHz, report.bandPass.unloadedLowerHz);
+      set(unloadedUpperHz, report.bandPass.unloadedUpperHz);
+      break;
+    case FilterKind::notch:
+      set(notchHz, report.notch.notchHz);
+      set(errorPercent, report.errorPercent);
+      if (!isExactNull(report.notch.depthDb)) set(depthDb, report.notch.depthDb);
+      break;
+  }
+  for (const std::optional<double>& value : achieved) {
+    if (value) {
+      number(*value);
+    } else {
+      row += ',';
+    }
+  }
+}
+
+// A figure of the spread, empty when it has no finite value.
+void appendFigure(std::string& row, double value) {
+  row += ',';
+  if (std::isfinite(value)) appendShortestText(row, value);
+}
+
+}  // namespace
+
+void appendCsvHeader(std::string& row) {
+  appendDesignColumns(row);
+  row += ",error\n";
+}
+
+void appendCsvRow(std::string& row, const DesignReport& report) {
+  appendDesignFields(row, report);
+  row += ",\n";
+}
+
+void writeCsvReport(const ReportRecord& record, std::ostream& out) {
+  std::string header, row;
+  appendDesignColumns(header);
+  appendDesignFields(row, record.design);
+  if (record.exact) {
+    header += ",exact_R1_ohms,exact_R2_ohms";
+    row += ',';
+    appendShortestText(row, record.exact->r1);
+    row += ',';
+    appendShortestText(row, record.exact->r2);
+  }
+  if (record.spread) {
+    const Spread& s = *record.spread;
+    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
+      const std::string name(s.model.figureNames[f]);
+      header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
+                "_p50," + name + "_p95";
+      if (hasLowestCorner(name)) {
+        appendFigure(row, s.worst[f].lowest);
+      } else {
+        row += ',';
+      }
+      appendFigure(row, s.worst[f].highest);
+      appendFigure(row, asDrawn(s.percentiles[f].p5));
+      appendFigure(row, asDrawn(s.percentiles[f].p50));
+      appendFigure(row, asDrawn(s.percentiles[f].p95));
+    }
+  }
+  out << header << ",error\n" << row << ",\n";
+}
+
+void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
+                         std::string_view upper, std::string_view tolerance,
+                         std::string_view message) {
+  const std::optional<FilterKind> named = filterKindNamed(kind);
+  const bool bandPass = named && kindInfo(*named).frequencies == 2;
+  row += failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
+         (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
+         failureField(tolerance) + ",";
+  row.append(kPartNames.size() * 2 + kAchievedColumns.size(), ',');
+  row += "," + failureField(message) + "\n";
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,170 @@
+// The design command's checks of what was typed.
+
+#include "command/option_checks.h"
+
+#include <charconv>
+#include <utility>
+
+#include "command/frequency_reader.h"
+#include "command/report_writers.h"
+#include "console/printable_text.h"
+
+namespace tolvanek {
+namespace {
+
+constexpr std::uint64_t kMostSamples = 100'000'000;
+
+const std::string kExamples = "write it as 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60Hz";
+
+std::string inQuotes(std::string_view text) {
+  return quotedText(text);
+}
+
+double frequencyOf(std::string_view text) {
+  const std::optional<double> value = readFrequency(text);
+  if (!value) throw UsageFault{inQuotes(text) + " is not a frequency: " + kExamples};
+  return *value;
+}
+
+FilterKind kindOf(std::string_view text) {
+  const std::optional<FilterKind> kind = filterKindNamed(text);
+  if (!kind) {
+    throw UsageFault{"unknown kind " + inQuotes(text) + ": choose " + kindNameChoices() +
+                     " (any case, low-pass too)"};
+  }
+  return *kind;
+}
+
+int toleranceOf(std::string_view text) {
+  if (text.empty()) return 1;
+  const std::optional<int> tolerance = toleranceNamed(text);
+  if (!tolerance) throw UsageFault{"tolerance " + inQuotes(text) + " is not 1, 5 or 10 (percent)"};
+  return *tolerance;
+}
+
+// "1 kHz" typed as two words on a command line: the unit arrives as a frequency of its own.
+void refuseSeparateUnits(std::span<const std::string_view> frequencies) {
+  for (std::size_t i = 1; i < frequencies.size(); ++i) {
+    const std::string_view number = frequencies[i - 1], unit = frequencies[i];
+    if (unit.find_first_of("0123456789") != std::string_view::npos || readFrequency(unit) ||
+        !readFrequency(number) || !readFrequency(std::string(number) + std::string(unit))) {
+      continue;
+    }
+    throw UsageFault{inQuotes(unit) + " after " + inQuotes(number) + " is a unit: write " +
+                     printableText(number) + printableText(unit) + ", or quote " +
+                     inQuotes(std::string(number) + " " + std::string(unit)) + " as one argument"};
+  }
+}
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  return value;
+}
+
+}  // namespace
+
+std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
+  if (name == "text") return ReportFormat::text;
+  if (name == "json") return ReportFormat::json;
+  if (name == "csv") return ReportFormat::csv;
+  if (name == "spice") return ReportFormat::spice;
+  return std::nullopt;
+}
+
+DesignRequest requestOf(std::string_view kindText, std::span<const std::string_view> frequencies,
+                        std::string_view tolerance) {
+  DesignRequest request;
+  request.kind = kindOf(kindText);
+  refuseSeparateUnits(frequencies);
+  const std::size_t wanted = kindInfo(request.kind).frequencies;
+  if (frequencies.size() != wanted) {
+    throw UsageFault{
+        std::string(nameOf(request.kind)) +
+        (wanted == 2 ? " takes two frequencies, lower then upper" : " takes one frequency") +
+        ", not " + std::to_string(frequencies.size())};
+  }
+  request.frequency = frequencyOf(frequencies[0]);
+  if (wanted == 2) request.upper = frequencyOf(frequencies[1]);
+  request.tolerance = toleranceOf(tolerance);
+  return request;
+}
+
+Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& request,
+                         ReportFormat format) {
+  Analysis analysis;
+  analysis.spread = a.spread;
+  for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
+                                   {"--seed", &a.seed},
+                                   {"--cap-tolerance", &a.capacitorTolerance}}) {
+    if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+  }
+  if (!a.samples.empty()) {
+    const auto samples = wholeNumber(a.samples);
+    if (!samples || *samples == 0 || *samples > kMostSamples) {
+      throw UsageFault{"--samples " + inQuotes(a.samples) +
+                       " is not a whole number from 1 to 100000000"};
+    }
+    analysis.samples = *samples;
+  }
+  if (!a.seed.empty()) {
+    const auto seed = wholeNumber(a.seed);
+    if (!seed) {
+      throw UsageFault{"--seed " + inQuotes(a.seed) +
+                       " is not a whole number from 0 to 18446744073709551615"};
+    }
+    analysis.seed = *seed;
+  }
+  if (!a.capacitorTolerance.empty()) {
+    double percent = -1;
+    std::string_view t = a.capacitorTolerance;
+    // "5%" and "5 %" as well as "5".
+    if (t.ends_with('%')) {
+      t.remove_suffix(1);
+      if (t.ends_with(' ')) t.remove_suffix(1);
+    }
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), percent);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() ||
+        !(percent >= 0 && percent < 100)) {
+      throw UsageFault{"--cap-tolerance " + inQuotes(a.capacitorTolerance) +
+                       " is not a percentage of at least 0 and below 100"};
+    }
+    analysis.capacitorTolerance = percent;
+  }
+  analysis.alternatives = a.alternatives;
+  if (!a.series.empty()) {
+    analysis.series = seriesNamed(a.series);
+    if (!analysis.series) {
+      throw UsageFault{"unknown series " + inQuotes(a.series) +
+                       ": choose E12, E24, E48, E96 or E192"};
+    }
+  }
+  analysis.compensate = a.compensate;
+  if (a.compensate && request.kind != FilterKind::bandPass) {
+    throw UsageFault{"--compensate is for a " + std::string(nameOf(FilterKind::bandPass)) +
+                     " only"};
+  }
+  if (!a.plot.empty()) {
+    const auto plotFormat = plotFormatOf(a.plot);
+    if (!plotFormat)
+      throw UsageFault{"--plot " + inQuotes(a.plot) + ": name a FILE.svg or FILE.png"};
+    analysis.plot = a.plot;
+    analysis.plotFormat = *plotFormat;
+  }
+  if (format == ReportFormat::spice && (analysis.spread || analysis.alternatives)) {
+    throw UsageFault{std::string(analysis.spread ? "--spread" : "--alternatives") +
+                     " writes text, json or csv, not spice"};
+  }
+  if (format == ReportFormat::csv && analysis.alternatives) {
+    throw UsageFault{"--alternatives writes text or json, not csv"};
+  }
+  return analysis;
+}
+
+std::string errorLine(std::string_view message, bool utf8) {
+  const std::string line = printableText(message);
+  return std::string(kMessagePrefix) + (utf8 ? line : withAsciiSigns(line)) + "\n";
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,72 @@
+// The computation of one report: the design with its chosen parts, then the spread and the
+// alternatives the options ask for.
+
+#include "command/report_record.h"
+
+#include <utility>
+
+#include "command/analysis/tolerance_spread.h"
+#include "command/series_design.h"
+
+namespace tolvanek {
+namespace {
+
+Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
+  Spread spread;
+  const DesignParts parts = partsOf(report);
+  spread.model =
+      spreadModelOf(parts, report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0);
+  const int count = static_cast<int>(spread.model.figureNames.size());
+  spread.nominal = figuresOf(parts);
+  spread.worst = worstCase(spread.model.parts, count, spread.model.evaluate);
+  spread.percentiles =
+      monteCarlo(spread.model.parts, count, spread.model.evaluate, analysis.samples, analysis.seed);
+  return spread;
+}
+
+}  // namespace
+
+ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& analysis,
+                              FileSystem& files, const std::filesystem::path& driveC) {
+  ChosenDesign made = designWithChosenParts(request, analysis, files, driveC);
+  ReportRecord record{std::move(made.report), analysis, made.exact, {}, {}};
+  if (analysis.spread) record.spread = spreadOf(record.design, analysis);
+  if (analysis.alternatives)
+    record.alternatives = alternativesOf(record.design, made.values, made.exact);
+  return record;
+}
+
+DesignParts partsOf(const DesignReport& report) {
+  DesignParts d{report.request.kind};
+  for (const Part& part : report.parts) d.*partField(part.name) = part.value;
+  return d;
+}
+
+std::vector<double> figuresOf(const DesignParts& d) {
+  const SpreadModel model = spreadModelOf(d, 0, 0);
+  std::vector<double> values, figures(model.figureNames.size());
+  for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
+  model.evaluate(values, figures);
+  return figures;
+}
+
+std::optional<double> requestedFor(std::string_view name, const DesignReport& report) {
+  if (name == "cutoff_hz" || name == "notch_hz") return report.cutoff;
+  if (name == "lower_hz") return report.lowerCutoff;
+  if (name == "upper_hz") return report.upperCutoff;
+  return std::nullopt;
+}
+
+bool isDecibels(std::string_view name) {
+  return name.ends_with("_db");
+}
+
+bool hasLowestCorner(std::string_view name) {
+  return name != "depth_db";
+}
+
+double errorPercent(double achieved, double requested) {
+  return (achieved - requested) / requested * 100;
+}
+
+}  // namespace tolvanek

@@ -1,0 +1,54 @@
+// One report of the design command: the design and what the analysis options add to it. A plain
+// design is a report without analysis; every format writes a report from this record.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "command/analysis/band_pass_compensation.h"
+#include "command/analysis/design_spread.h"
+#include "command/filter_design.h"
+#include "command/option_checks.h"
+#include "command/part_alternatives.h"
+#include "program/file_system.h"
+
+namespace tolvanek {
+
+// The tolerance spread of the design's figures (--spread), each list in the order of
+// model.figureNames.
+struct Spread {
+  SpreadModel model;
+  std::vector<double> nominal;
+  std::vector<FigureRange> worst;
+  std::vector<Percentiles> percentiles;
+};
+
+struct ReportRecord {
+  DesignReport design;
+  Analysis analysis;                          // the options it was made with
+  std::optional<CompensatedResistors> exact;  // --compensate: R1 and R2 before snapping
+  std::optional<Spread> spread;
+  std::optional<Alternatives> alternatives;
+};
+
+// Makes the design of `request` with the analysis it asks for. Throws DesignFailure.
+ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& analysis,
+                              FileSystem& files, const std::filesystem::path& driveC);
+
+// ---- The figures of a design, as the spread, the alternatives and the formats name them ----
+
+// The report's parts in ohms and farads.
+DesignParts partsOf(const DesignReport& report);
+// The kind's spread figures of these parts at their nominal values.
+std::vector<double> figuresOf(const DesignParts& parts);
+// The frequency a figure ("cutoff_hz", "lower_hz", ...) is measured against, none for a level.
+std::optional<double> requestedFor(std::string_view figure, const DesignReport& report);
+// Whether a figure is a level in decibels ("peak_gain_db", "depth_db").
+bool isDecibels(std::string_view figure);
+// A depth has no deepest corner: parts inside the corners can balance into an exact null.
+bool hasLowestCorner(std::string_view figure);
+double errorPercent(double achieved, double requested);
+
+}  // namespace tolvanek

@@ -1,0 +1,63 @@
+// The design command's formats: one writer each for text, JSON, CSV and SPICE, behind one
+// dispatch, and the rows a batch writes. A new format is a value of ReportFormat, its name in
+// reportFormatNamed, its case in writeReport and a writer file of its own.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "command/filter_design.h"
+#include "command/option_checks.h"
+#include "command/report_record.h"
+
+namespace tolvanek {
+
+// Writes the report in `format`.
+void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& out);
+
+// ---- Text (text_writer.cpp) ----
+
+// The short aligned summary in engineering units, then what the analysis adds; lines ended by
+// a line feed.
+void writeTextReport(const ReportRecord& record, std::ostream& out);
+// The requested frequencies as the text and the netlist write them: "1 kHz", "50 Hz to 5 kHz".
+std::string requestedText(const DesignReport& report);
+// The text padded with spaces to `width` columns, a multibyte sign (Ω, µ) one column.
+std::string padRight(std::string text, std::size_t width);
+// A text report or message for a terminal whose character set is not UTF-8: "Ohm" for the
+// ohm sign and "u" for micro, the padded columns kept as wide.
+std::string withAsciiSigns(std::string_view text);
+
+// ---- JSON (json_writer.cpp) ----
+
+// The object described in the README (kind, requested, tolerance_percent, table, parts,
+// achieved, then what the analysis adds), indented by two, and a line feed.
+void writeJsonReport(const ReportRecord& record, std::ostream& out);
+// A batch's JSON line of a design, and of a line that failed: {"line", "input", "error"}.
+void appendJsonRow(std::string& row, const DesignReport& report);
+void appendJsonFailureRow(std::string& row, long line, std::string_view input,
+                          std::string_view error);
+
+// ---- CSV (csv_writer.cpp) ----
+
+// The header and the row of the report; one header for every kind, the columns a kind does
+// not have left empty, the analysis's columns before the error column, which stays the last.
+void writeCsvReport(const ReportRecord& record, std::ostream& out);
+// A batch's header, the row of a design and the row of a design that failed (the fields as
+// given, the message in the last column), each with its line feed.
+void appendCsvHeader(std::string& row);
+void appendCsvRow(std::string& row, const DesignReport& report);
+void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
+                         std::string_view upper, std::string_view tolerance,
+                         std::string_view message);
+
+// ---- SPICE (report_formats.cpp) ----
+
+// A netlist of the design for ngspice in batch mode: an AC source of 1 V at node in, the
+// output open at node out, an .ac sweep around the reported figures and .meas lines for them,
+// and a control block that measures how far each reported frequency lies from ngspice's, in
+// parts per million.
+std::string spiceNetlist(const DesignReport& report);
+
+}  // namespace tolvanek

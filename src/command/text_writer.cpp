@@ -1,0 +1,184 @@
+// The text report: the design's summary in aligned columns and engineering units, then the
+// loading correction, the spread table, the alternatives and the plot's file.
+
+#include <cstddef>
+#include <ostream>
+
+#include "command/number_text.h"
+#include "command/report_writers.h"
+
+namespace tolvanek {
+
+std::string padRight(std::string text, std::size_t width) {
+  // Widths count characters: the multibyte signs (Ω, µ) take one column each.
+  std::size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  if (columns < width) text.append(width - columns, ' ');
+  return text;
+}
+
+std::string withAsciiSigns(std::string_view text) {
+  static constexpr std::string_view kOhm = "\u03A9", kMicro = "\u00B5", kMu = "\u03BC";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with(kOhm)) {
+      out += "Ohm";
+      at += kOhm.size();
+      // A padded column stays as wide: the two more letters take two of its blanks, as long
+      // as one is left between the columns.
+      std::size_t blanks = 0;
+      while (at + blanks < text.size() && text[at + blanks] == ' ') ++blanks;
+      if (blanks >= 3) at += 2;
+    } else if (rest.starts_with(kMicro) || rest.starts_with(kMu)) {
+      out += 'u';
+      at += 2;  // either is two bytes
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+std::string requestedText(const DesignReport& report) {
+  if (kindInfo(report.request.kind).frequencies == 2) {
+    return engineering(report.lowerCutoff, "Hz") + " to " + engineering(report.upperCutoff, "Hz");
+  }
+  return engineering(report.cutoff, "Hz");
+}
+
+namespace {
+
+void writeDesignText(const DesignReport& report, std::ostream& out) {
+  out << kindInfo(report.request.kind).title << ", " << requestedText(report) << ", "
+      << report.request.tolerance << " % resistors (" << report.table << ")\n";
+  for (const Part& part : report.parts) {
+    out << "  " << padRight(std::string(textOf(part.name)), 4)
+        << padRight(engineering(part.value, part.isResistor() ? "Ω" : "F"), 14) << "panel "
+        << part.panel << "\n";
+  }
+  const auto line = [&out](std::string_view label, const std::string& value,
+                           const std::string& note = {}) {
+    out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
+        << note << "\n";
+  };
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      line("cutoff", engineering(report.cutoffHz, "Hz"), signedPercent(report.errorPercent));
+      break;
+    case FilterKind::bandPass:
+      line("lower -3 dB edge", engineering(report.bandPass.lowerHz, "Hz"),
+           signedPercent(report.lowerErrorPercent));
+      line("upper -3 dB edge", engineering(report.bandPass.upperHz, "Hz"),
+           signedPercent(report.upperErrorPercent));
+      line("centre", engineering(report.bandPass.centreHz, "Hz"));
+      line("peak gain",
+           significantDigits(static_cast<double>(report.bandPass.peakGainDb), 4) + " dB");
+      line("sections unloaded", engineering(report.bandPass.unloadedLowerHz, "Hz"),
+           "to " + engineering(report.bandPass.unloadedUpperHz, "Hz"));
+      break;
+    case FilterKind::notch:
+      line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
+      line("depth", decibelText(report.notch.depthDb));
+      break;
+  }
+}
+
+// What each figure is called in the text report.
+std::string_view figureTitle(std::string_view name) {
+  if (name == "cutoff_hz") return "cutoff";
+  if (name == "lower_hz") return "lower -3 dB edge";
+  if (name == "upper_hz") return "upper -3 dB edge";
+  if (name == "peak_gain_db") return "peak gain";
+  if (name == "notch_hz") return "notch";
+  return "depth";
+}
+
+std::string figureText(std::string_view name, double value) {
+  return isDecibels(name) ? decibelText(value) : engineering(value, "Hz");
+}
+
+std::string choiceFigures(const Choice& choice, const SpreadModel& model,
+                          const DesignReport& report) {
+  std::string text;
+  for (std::size_t f = 0; f < choice.figures.size(); ++f) {
+    const std::string_view name = model.figureNames[f];
+    if (name == "peak_gain_db") continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(figureTitle(name)) + " " + figureText(name, choice.figures[f]);
+    if (const auto requested = requestedFor(name, report)) {
+      text += " (" + signedPercent(errorPercent(choice.figures[f], *requested)) + ")";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+void writeTextReport(const ReportRecord& a, std::ostream& out) {
+  const DesignReport& report = a.design;
+  writeDesignText(report, out);
+  if (a.exact) {
+    out << "Loading corrected: exact R1 " << engineering(a.exact->r1, "Ω") << " and R2 "
+        << engineering(a.exact->r2, "Ω")
+        << " put the loaded edges on the request; the parts above are those snapped\n";
+  }
+  if (a.spread) {
+    const Spread& s = *a.spread;
+    out << "Spread: resistors " << report.request.tolerance << " %, capacitors "
+        << significantDigits(a.analysis.capacitorTolerance, 6) << " %; worst case over "
+        << (1u << s.model.parts.size()) << " corners, " << a.analysis.samples << " samples (seed "
+        << a.analysis.seed << ")\n";
+    // Wide enough for "an exact null" and a gap of three before the next column.
+    constexpr std::size_t width = 16;
+    out << "  " << padRight("", 18) << padRight("nominal", width)
+        << padRight("lowest corner", width) << padRight("highest corner", width)
+        << padRight("5 %", width) << padRight("50 %", width) << "95 %\n";
+    bool depth = false;
+    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
+      const std::string_view name = s.model.figureNames[f];
+      depth = depth || !hasLowestCorner(name);
+      out << "  " << padRight(std::string(figureTitle(name)), 18)
+          << padRight(figureText(name, s.nominal[f]), width)
+          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", width)
+          << padRight(figureText(name, s.worst[f].highest), width)
+          << padRight(figureText(name, s.percentiles[f].p5), width)
+          << padRight(figureText(name, s.percentiles[f].p50), width)
+          << figureText(name, s.percentiles[f].p95) << "\n";
+    }
+    out << "  (lowest and highest over every corner; "
+        << (depth ? "a depth's highest is its shallowest, and its deepest lies between corners)\n"
+                  : "5 %, 50 %, 95 %: the share of the samples below each point)\n");
+  }
+  if (a.alternatives) {
+    const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
+    out << "Alternatives (" << report.table << ")\n";
+    for (const ResistorAlternatives& r : a.alternatives->resistors) {
+      const std::string name = r.name == PartName::r1 && report.request.kind == FilterKind::notch
+                                   ? "R1, R2"
+                                   : std::string(textOf(r.name));
+      out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
+          << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
+          << ")\n";
+      if (r.otherNeighbour) {
+        out << "    other neighbour " << r.otherNeighbour->description << ": "
+            << choiceFigures(*r.otherNeighbour, model, report) << "\n";
+      }
+      if (r.bestPair) {
+        out << "    best pair " << r.bestPair->description << " = "
+            << engineering(r.bestPair->ohms, "Ω") << " ("
+            << signedPercent(errorPercent(r.bestPair->ohms, r.target))
+            << "): " << choiceFigures(*r.bestPair, model, report) << "\n";
+      }
+    }
+    if (const auto& r3 = a.alternatives->notchR3FromR1) {
+      out << "  R3 as two R1 in parallel, " << r3->description << " = "
+          << engineering(r3->ohms, "Ω") << ": " << choiceFigures(*r3, model, report) << "\n";
+    }
+  }
+  if (!a.analysis.plot.empty()) out << "Plot: " << a.analysis.plot.string() << "\n";
+}
+
+}  // namespace tolvanek
