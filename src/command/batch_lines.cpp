@@ -69,10 +69,16 @@ std::string_view withoutByteOrderMark(std::string_view line) {
 
 BatchFields fieldsOf(std::string_view line) {
   BatchFields result;
+  fieldsOf(line, result);
+  return result;
+}
+
+void fieldsOf(std::string_view line, BatchFields& result) {
+  result.fields.clear();
+  result.fault.clear();
   const auto fault = [&result, line](std::string text) {
     result.fields = splitAtEveryComma(line);
     result.fault = std::move(text);
-    return result;
   };
   std::size_t at = 0;
   for (;;) {
@@ -102,7 +108,7 @@ BatchFields fieldsOf(std::string_view line) {
       at = comma;
     }
     result.fields.push_back(std::move(field));
-    if (at >= line.size()) return result;
+    if (at >= line.size()) return;
     ++at;  // past the comma
   }
 }

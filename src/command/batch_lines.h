@@ -41,6 +41,8 @@ struct BatchFields {
   std::string fault;
 };
 BatchFields fieldsOf(std::string_view line);
+// The same into `fields`, whose room is kept from line to line.
+void fieldsOf(std::string_view line, BatchFields& fields);
 
 // A line that is no design: nothing but spaces and commas (a spreadsheet's empty row), or a
 // comment, its first character other than a space '#'.

@@ -82,6 +82,7 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
   }
   BatchLineReader reader(in);
   std::string line;
+  BatchFields split;      // the line's fields, their room kept from line to line
   bool firstLine = true;  // the first line that is not blank or a comment
   for (number = 1;; ++number) {
     const BatchLineRead read = reader.next(line);
@@ -89,13 +90,14 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
     if (number == 1) line.erase(0, line.size() - withoutByteOrderMark(line).size());
     if (read == BatchLineRead::line && isBlankOrComment(line)) continue;
     const bool headerAllowed = std::exchange(firstLine, false);
-    BatchFields split;
     std::string failure;
     if (read == BatchLineRead::tooLong) {
       failure = "the line is longer than " + std::to_string(kLongestBatchLine) + " bytes";
       line.clear();
+      split.fields.clear();
+      split.fault.clear();
     } else {
-      split = fieldsOf(line);
+      fieldsOf(line, split);
       if (headerAllowed && isHeader(split.fields)) continue;
       try {
         const DesignReport report = designOfFields(split, files, driveC);

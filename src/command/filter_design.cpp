@@ -68,19 +68,21 @@ long double errorPercent(long double achieved, float requested) {
 
 void calculate(FilterKind kind, DesignState& state, FileSystem& files,
                const std::filesystem::path& driveC) {
-  const std::filesystem::path table =
-      hostPathOf(driveC, dosPathOf(chooseResistorTable(state.tolerance)));
+  // The table's path only for a message: a design that succeeds never builds it.
+  const auto table = [&] {
+    return hostPathOf(driveC, dosPathOf(chooseResistorTable(state.tolerance)));
+  };
   try {
     if (!calculateParts(kind, state, files, driveC)) {
       throw DesignFailure{std::string(kNoneLargeEnough)};
     }
   } catch (const DamagedTable& damaged) {
     throw DesignFailure{damagedTableLine(chooseResistorTable(state.tolerance), damaged) + " (" +
-                        printableText(table.string()) + ")"};
+                        printableText(table().string()) + ")"};
   } catch (const ConsoleError& error) {
     throw DesignFailure{"error " + std::to_string(error.number) + ": " +
                         std::string(errorMessageOf(error.number)) + " (" +
-                        printableText(table.string()) + ")"};
+                        printableText(table().string()) + ")"};
   } catch (const std::bad_alloc&) {
     throw DesignFailure{"error 7: " + std::string(errorMessageOf(7))};
   }
