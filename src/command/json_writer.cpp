@@ -1,8 +1,11 @@
-// The JSON report, and a batch's JSON lines; the only file of the command that builds JSON.
+// The JSON report, and a batch's JSON lines written straight into the row; the only file of the
+// command that includes nlohmann-json.
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "command/number_text.h"
 #include "command/report_writers.h"
@@ -134,6 +137,77 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
   return j;
 }
 
+// ---- A batch's line, written straight into the row ----
+
+// A number as nlohmann-json writes it, so that a batch's lines read as the report's object
+// dumped on one line: its shortest digits with ".0" on a whole number, null for a value that is
+// not finite.
+void appendJsonNumber(std::string& row, double value) {
+  if (!std::isfinite(value)) {
+    row += "null";
+    return;
+  }
+  char text[64];
+  char* end = nlohmann::detail::to_chars(text, text + sizeof text, value);
+  row.append(text, static_cast<std::size_t>(end - text));
+}
+
+// A text of the program's own (a kind's name, a table's path, a panel's text: UTF-8 without
+// faults) in quotes, escaped as nlohmann-json escapes it.
+void appendJsonString(std::string& row, std::string_view text) {
+  row += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\b':
+        row += "\\b";
+        break;
+      case '\t':
+        row += "\\t";
+        break;
+      case '\n':
+        row += "\\n";
+        break;
+      case '\f':
+        row += "\\f";
+        break;
+      case '\r':
+        row += "\\r";
+        break;
+      case '"':
+        row += "\\\"";
+        break;
+      case '\\':
+        row += "\\\\";
+        break;
+      default:
+        if (byte <= 0x1F) {
+          constexpr char kHex[] = "0123456789abcdef";
+          row += "\\u00";
+          row += kHex[byte >> 4];
+          row += kHex[byte & 0xF];
+        } else {
+          row += c;
+        }
+    }
+  }
+  row += '"';
+}
+
+// `"key":` after the first member of an object.
+void appendKey(std::string& row, std::string_view key, bool first = false) {
+  if (!first) row += ',';
+  row += '"';
+  row += key;
+  row += "\":";
+}
+
+void appendNumberMember(std::string& row, std::string_view key, long double value,
+                        bool first = false) {
+  appendKey(row, key, first);
+  appendJsonNumber(row, static_cast<double>(value));
+}
+
 }  // namespace
 
 void writeJsonReport(const ReportRecord& record, std::ostream& out) {
@@ -141,8 +215,66 @@ void writeJsonReport(const ReportRecord& record, std::ostream& out) {
 }
 
 void appendJsonRow(std::string& row, const DesignReport& report) {
-  row += designJson(report).dump();
-  row += '\n';
+  appendKey(row.append("{"), "kind", true);
+  appendJsonString(row, nameOf(report.request.kind));
+  appendKey(row, "requested");
+  row += '{';
+  if (kindInfo(report.request.kind).frequencies == 2) {
+    appendKey(row, "lower_hz", true);
+    appendJsonNumber(row, asWritten(report.lowerCutoff));
+    appendKey(row, "upper_hz");
+    appendJsonNumber(row, asWritten(report.upperCutoff));
+  } else {
+    appendKey(row, "cutoff_hz", true);
+    appendJsonNumber(row, asWritten(report.cutoff));
+  }
+  row += '}';
+  appendKey(row, "tolerance_percent");
+  row += std::to_string(report.request.tolerance);
+  appendKey(row, "table");
+  appendJsonString(row, report.table);
+  appendKey(row, "parts");
+  row += '{';
+  bool first = true;
+  for (const Part& part : report.parts) {
+    appendKey(row, textOf(part.name), std::exchange(first, false));
+    appendKey(row.append("{"), part.isResistor() ? "ohms" : "farads", true);
+    appendJsonNumber(row, asWritten(part.value));
+    appendKey(row, "panel");
+    appendJsonString(row, part.panel);
+    row += '}';
+  }
+  row += '}';
+  appendKey(row, "achieved");
+  row += '{';
+  switch (report.request.kind) {
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
+      appendNumberMember(row, "cutoff_hz", report.cutoffHz, true);
+      appendNumberMember(row, "error_percent", report.errorPercent);
+      break;
+    case FilterKind::bandPass:
+      appendNumberMember(row, "lower_hz", report.bandPass.lowerHz, true);
+      appendNumberMember(row, "upper_hz", report.bandPass.upperHz);
+      appendNumberMember(row, "lower_error_percent", report.lowerErrorPercent);
+      appendNumberMember(row, "upper_error_percent", report.upperErrorPercent);
+      appendNumberMember(row, "centre_hz", report.bandPass.centreHz);
+      appendNumberMember(row, "peak_gain_db", report.bandPass.peakGainDb);
+      appendNumberMember(row, "unloaded_lower_hz", report.bandPass.unloadedLowerHz);
+      appendNumberMember(row, "unloaded_upper_hz", report.bandPass.unloadedUpperHz);
+      break;
+    case FilterKind::notch:
+      appendNumberMember(row, "notch_hz", report.notch.notchHz, true);
+      appendNumberMember(row, "error_percent", report.errorPercent);
+      appendKey(row, "depth_db");
+      if (isExactNull(report.notch.depthDb)) {
+        row += "null";
+      } else {
+        appendJsonNumber(row, static_cast<double>(report.notch.depthDb));
+      }
+      break;
+  }
+  row += "}}\n";
 }
 
 void appendJsonFailureRow(std::string& row, long line, std::string_view input,
