@@ -33,12 +33,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
   StreamRows outRows(out);
   RowSink& rows = batchRows != nullptr ? *batchRows : outRows;
   try {
-    const std::optional<ReportFormat> format =
-        options.format.empty() ? (options.batch.empty() ? ReportFormat::text : ReportFormat::csv)
-                               : reportFormatNamed(options.format);
-    if (!format) {
-      throw UsageFault{"format " + inQuotes(options.format) + " is not text, json, csv or spice"};
-    }
+    const ReportFormat format = reportFormatOf(options.format, !options.batch.empty());
     if (!options.batch.empty()) {
       if (!options.kind.empty() || !options.frequencies.empty()) {
         throw UsageFault{"--batch takes its designs from the file, not from the command line"};
@@ -49,10 +44,10 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       if (options.analysis.given()) {
         throw UsageFault{"--batch makes its designs without the analysis options"};
       }
-      if (*format != ReportFormat::csv && *format != ReportFormat::json) {
+      if (format != ReportFormat::csv && format != ReportFormat::json) {
         throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
       }
-      const bool json = *format == ReportFormat::json;
+      const bool json = format == ReportFormat::json;
       if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, rows, err);
       std::ifstream file(options.batch, std::ios::binary);
       std::error_code folderError;
@@ -72,7 +67,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     const std::vector<std::string_view> frequencies(options.frequencies.begin(),
                                                     options.frequencies.end());
     const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
-    const Analysis analysis = checkedAnalysis(options.analysis, request, *format);
+    const Analysis analysis = checkedAnalysis(options.analysis, request, format);
     BufferedFileSystem buffered(files);
     const ReportRecord record = makeReportRecord(request, analysis, buffered, options.driveC);
     // The plot first, to its file; no report is written when it cannot be.
@@ -81,8 +76,8 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     }
     // A text report for a terminal without UTF-8 is made first, then its signs written out.
     std::ostringstream ascii;
-    std::ostream& report = *format == ReportFormat::text && !options.utf8 ? ascii : out;
-    writeReport(record, *format, report);
+    std::ostream& report = format == ReportFormat::text && !options.utf8 ? ascii : out;
+    writeReport(record, format, report);
     if (&report == &ascii) out << withAsciiSigns(ascii.str());
     out.flush();
     if (!out) {

@@ -65,12 +65,13 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
 
 }  // namespace
 
-std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
+ReportFormat reportFormatOf(std::string_view name, bool batch) {
+  if (name.empty()) return batch ? ReportFormat::csv : ReportFormat::text;
   if (name == "text") return ReportFormat::text;
   if (name == "json") return ReportFormat::json;
   if (name == "csv") return ReportFormat::csv;
   if (name == "spice") return ReportFormat::spice;
-  return std::nullopt;
+  throw UsageFault{"format " + inQuotes(name) + " is not text, json, csv or spice"};
 }
 
 DesignRequest requestOf(std::string_view kindText, std::span<const std::string_view> frequencies,

@@ -19,8 +19,9 @@ namespace tolvanek {
 
 enum class ReportFormat { text, json, csv, spice };
 
-// "text", "json", "csv" or "spice".
-std::optional<ReportFormat> reportFormatNamed(std::string_view name);
+// The format named "text", "json", "csv" or "spice"; none named, text for one design and csv for
+// a batch.
+ReportFormat reportFormatOf(std::string_view name, bool batch);
 
 // The request of one design from its kind, frequency texts and tolerance text (empty: 1).
 DesignRequest requestOf(std::string_view kindText, std::span<const std::string_view> frequencies,

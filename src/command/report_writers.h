@@ -1,6 +1,6 @@
 // The design command's formats: one writer each for text, JSON, CSV and SPICE, behind one
 // dispatch, and the rows a batch writes. A new format is a value of ReportFormat, its name in
-// reportFormatNamed, its case in writeReport and a writer file of its own.
+// reportFormatOf, its case in writeReport and a writer file of its own.
 #pragma once
 
 #include <iosfwd>
