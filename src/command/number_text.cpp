@@ -95,6 +95,12 @@ std::string signedPercent(long double percent) {
   return text + " %";
 }
 
+std::string shortSignedPercent(double percent) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%+.3g %%", percent);
+  return text;
+}
+
 bool isExactNull(long double db) {
   return !(db > -200);
 }

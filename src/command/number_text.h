@@ -30,6 +30,9 @@ std::string engineering(long double value, std::string_view unit);
 // A percentage with its sign and four significant digits: "+12.71 %".
 std::string signedPercent(long double percent);
 
+// The same to three significant digits, as the plot's marks give it: "+12.7 %", "-0.528 %".
+std::string shortSignedPercent(double percent);
+
 // Whether a depth is an exact null: a twin T whose parts balance (R1 = R2 = 2 R3,
 // C3 = 2 C1 = 2 C2) has no finite depth, and what the arithmetic leaves of it lies far below
 // -200 dB, deeper than any real part could reach. Text says "an exact null", JSON null, CSV

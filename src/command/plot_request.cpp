@@ -2,7 +2,6 @@
 
 #include "command/plot_request.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,27 +27,24 @@ ResponsePlotRequest plotRequestOf(const ReportRecord& record) {
   }
   title += ", " + tolerance + " (" + report.table + ")";
   const std::vector<double> figures = figuresOf(parts);
-  const auto percent = [](double value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%+.3g %%", value);
-    return std::string(text);
-  };
   switch (parts.kind) {
     case FilterKind::lowPass:
     case FilterKind::highPass:
       plot.marks.push_back({figures[0],
                             "cutoff " + hertzText(figures[0]) + " (" +
-                                percent(errorPercent(figures[0], report.cutoff)) + ")",
+                                shortSignedPercent(errorPercent(figures[0], report.cutoff)) + ")",
                             false});
       break;
     case FilterKind::bandPass:
       plot.marks.push_back({figures[0],
                             "lower edge " + hertzText(figures[0]) + " (" +
-                                percent(errorPercent(figures[0], report.lowerCutoff)) + ")",
+                                shortSignedPercent(errorPercent(figures[0], report.lowerCutoff)) +
+                                ")",
                             false});
       plot.marks.push_back({figures[1],
                             "upper edge " + hertzText(figures[1]) + " (" +
-                                percent(errorPercent(figures[1], report.upperCutoff)) + ")",
+                                shortSignedPercent(errorPercent(figures[1], report.upperCutoff)) +
+                                ")",
                             false});
       break;
     case FilterKind::notch:
