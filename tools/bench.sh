@@ -3,9 +3,10 @@
 # the flood fill beside a memset of the same pixels, a PNG dump beside a plain write of the
 # picture, the terminal's frame after one key beside a whole conversion and a plain write, a
 # design pass beside a memset of the graphics screen, the headless start-up beside /bin/true,
-# a million Monte Carlo samples of a notch beside a memset of their parts, the terminal's
-# start-up (with and without an answer to its device query) beside /bin/true, and the window's
-# processor time and wake-ups while it waits at the title.
+# a million Monte Carlo samples of a notch beside a memset of their parts, a batch of 10,000
+# designs beside a plain write of the same bytes (and its rows alone beside a copy of them),
+# the terminal's start-up (with and without an answer to its device query) beside /bin/true,
+# and the window's processor time and wake-ups while it waits at the title.
 # Usage: tools/bench.sh [seconds for the window's idle measurement, default 10]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,8 @@ seconds=${1:-10}
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "${JOBS:-6}" >/dev/null
 options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-for bench in graphics_benchmark png_benchmark terminal_frame_benchmark program_benchmark spread_benchmark; do
+for bench in graphics_benchmark png_benchmark terminal_frame_benchmark program_benchmark spread_benchmark \
+  design_batch_benchmark; do
   echo "== $bench (medians of 5)"
   "build/ci/bench/$bench" "${options[@]}" 2>/dev/null | grep -E '^-|Benchmark|_median'
 done
