@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "command/design_batch.h"
 #include "command/filter_design.h"
 #include "command/report_writers.h"
@@ -48,17 +49,22 @@ const std::string& batch() {
 void runBatch(benchmark::State& bench, bool json) {
   HostFileSystem files;
   std::size_t bytes = 0;
+  long allocated = 0;
   for (auto _ : bench) {
     std::istringstream in(batch());
     std::ostringstream out;
     std::ostringstream err;
+    const long before = bench::allocationCount();
     const int status = runDesignBatch(in, json, files, TOLVANEK_BUILD_DRIVE_C, out, err);
+    allocated = bench::allocationCount() - before;
     if (status != 0) bench.SkipWithError(err.str().c_str());
     bytes = out.str().size();
     benchmark::DoNotOptimize(bytes);
   }
   bench.SetItemsProcessed(bench.iterations() * kDesigns);
   bench.counters["output_bytes"] = static_cast<double>(bytes);
+  // The output stream's own growth included.
+  bench.counters["allocations_per_design"] = static_cast<double>(allocated) / kDesigns;
 }
 
 void batchOf10000Csv(benchmark::State& bench) {
@@ -118,13 +124,17 @@ const std::vector<DesignReport>& designs() {
 void rowsOf(benchmark::State& bench, void (*append)(std::string&, const DesignReport&)) {
   designs();
   std::string out;
+  long allocated = 0;
   for (auto _ : bench) {
     out.clear();
+    const long before = bench::allocationCount();
     for (const DesignReport& design : designs()) append(out, design);
+    allocated = bench::allocationCount() - before;
     benchmark::DoNotOptimize(out.data());
   }
   bench.SetItemsProcessed(bench.iterations() * kDesigns);
   bench.counters["output_bytes"] = static_cast<double>(out.size());
+  bench.counters["allocations_per_row"] = static_cast<double>(allocated) / kDesigns;
 }
 
 void rowsOf10000Csv(benchmark::State& bench) {
