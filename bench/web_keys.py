@@ -16,8 +16,9 @@ and for the paste, the time from the paste event to the last drawing and to the 
 A script given to each page before its own marks the times: a keydown listener that runs
 first, and a wrapper of the canvas's putImageData that notes the drawing and queues a
 microtask, which runs once the code that drew has returned to the browser (the page's program
-draws from a microtask of its own, and returns once it waits for the next key). The page is told to reduce motion, so
-nothing blinks and every drawing is a key's.
+draws from a microtask of its own, and returns once it waits for the next key). The browser is
+the page's tests', and as there the page is told to reduce motion, so nothing blinks and every
+drawing is a key's.
 
     python3 bench/web_keys.py --page build/web/tolvanek.html [--page OTHER.html]
                               [--keys 200] [--runs 3]
@@ -28,18 +29,16 @@ Several --page: each measured in turn, in the same browser (an older build besid
 import argparse
 import asyncio
 import json
-import os
 import pathlib
-import shutil
-import signal
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
-WAIT_SECONDS = 30.0
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+import page_test  # noqa: E402  the tests' browser (Debian's python3-websockets, python3-pil)
+
+WAIT_SECONDS = 60.0
 GOAL_MS = 5.0
 
 MARKS = """
@@ -79,146 +78,50 @@ window.addEventListener('paste', (event) => {
 </script></body></html>"""
 
 
-class Browser:
-    """One headless Chromium with a new profile and its one page over the DevTools protocol."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.next_id = 0
-        self.pending = {}
-        self.process = None
-        self.socket = None
-
-    async def start(self):
-        profile = self.folder / "profile"
-        command = [shutil.which("chromium") or "/usr/bin/chromium", "--headless", "--disable-gpu",
-                   "--no-first-run", "--no-default-browser-check", "--mute-audio",
-                   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                   f"--user-data-dir={profile}", "--remote-debugging-port=0", "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)  # ended whole by close()
-        port_file = profile / "DevToolsActivePort"
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not port_file.exists() or not port_file.read_text().strip():
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise RuntimeError("chromium did not start")
-            await asyncio.sleep(0.05)
-        port = port_file.read_text().split()[0]
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as answer:
-            pages = [t for t in json.load(answer) if t["type"] == "page"]
-        import websockets  # Debian's python3-websockets
-
-        self.socket = await websockets.connect(pages[0]["webSocketDebuggerUrl"],
-                                               max_size=None, ping_interval=None)
-        self.reader = asyncio.create_task(self.read())
-        await self.send("Page.enable")
-        await self.send("Runtime.enable")
-        await self.send("Page.addScriptToEvaluateOnNewDocument", source=MARKS)
-        await self.send("Emulation.setDeviceMetricsOverride", width=1280, height=800,
-                        deviceScaleFactor=1, mobile=False)
-        await self.send("Emulation.setEmulatedMedia",
-                        features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
-
-    async def read(self):
-        async for text in self.socket:
-            message = json.loads(text)
-            if "id" in message and message["id"] in self.pending:
-                self.pending.pop(message["id"]).set_result(message)
-
-    async def send(self, method, **params):
-        self.next_id += 1
-        future = asyncio.get_running_loop().create_future()
-        self.pending[self.next_id] = future
-        await self.socket.send(json.dumps({"id": self.next_id, "method": method,
-                                           "params": params}))
-        answer = await asyncio.wait_for(future, WAIT_SECONDS)
-        if "error" in answer:
-            raise RuntimeError(f"{method}: {answer['error']}")
-        return answer["result"]
-
-    async def evaluate(self, expression):
-        result = await self.send("Runtime.evaluate", expression=expression, awaitPromise=True,
-                                 returnByValue=True)
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
-    async def settled(self, keys_taken, drawings):
-        """Waits until the page has taken `keys_taken` keys and waits for the next, and the
-        canvas has been drawn `drawings` times with each drawing's marks all noted."""
-        await self.evaluate(f"""new Promise((resolve, reject) => {{
-            const end = performance.now() + {int(WAIT_SECONDS * 1000)};
-            const look = () => {{
-              const n = __keys.drawn.length;
-              if (window.tolvanek.keysTaken >= {keys_taken} && n >= {drawings} &&
-                  window.tolvanek.state === 'waiting' &&
-                  __keys.done[n - 1] !== undefined && __keys.frame[n - 1] !== undefined)
-                return resolve();
-              if (performance.now() > end) return reject(new Error('not drawn'));
-              requestAnimationFrame(look);
-            }};
-            look();
-          }})""")
-
-    async def press(self, key):
-        event = {"key": key, "text": "\r" if key == "Enter" else key}
-        await self.send("Input.dispatchKeyEvent", type="keyDown", **event)
-        await self.send("Input.dispatchKeyEvent", type="keyUp", key=key)
-
-    async def close(self):
-        try:
-            if self.socket:
-                await self.socket.close()
-        finally:
-            if self.process:
-                group = self.process.pid
-                os.killpg(group, signal.SIGTERM)
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    os.killpg(group, signal.SIGKILL)
-                    self.process.wait()
-                # The browser's helpers may still be writing the profile while they end.
-                for _ in range(50):
-                    try:
-                        os.killpg(group, 0)
-                    except ProcessLookupError:
-                        break
-                    time.sleep(0.1)
+async def settled(browser, keys_taken, drawings):
+    """Waits until the page has taken `keys_taken` keys and waits for the next, and the canvas
+    has been drawn `drawings` times with each drawing's marks noted."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while not await browser.evaluate(f"""new Promise((resolve) => {{
+        const end = performance.now() + 5000;
+        const look = () => {{
+          const n = __keys.drawn.length;
+          if (tolvanek.keysTaken >= {keys_taken} && n >= {drawings} &&
+              tolvanek.state === 'waiting' &&
+              __keys.done[n - 1] !== undefined && __keys.frame[n - 1] !== undefined)
+            return resolve(true);
+          if (performance.now() > end) return resolve(false);
+          requestAnimationFrame(look);
+        }};
+        look();
+      }})"""):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the page did not draw the keys")
 
 
 def characters(count):
     return [str(n % 10) for n in range(count)]
 
 
-async def open_at_entry(browser, url, to_entry):
+async def open_at_entry(browser, page, to_entry):
     """Loads the page and types the keys that lead to the entry; the page's count of keys
     taken and of drawings then."""
-    await browser.send("Page.navigate", url=url)
-    deadline = time.monotonic() + WAIT_SECONDS
-    while not await browser.evaluate("!!(window.tolvanek && window.__keys) && "
-                                     "window.tolvanek.state === 'waiting'"):
-        if time.monotonic() > deadline:
-            raise RuntimeError("the page never waited for a key")
-        await asyncio.sleep(0.02)
+    await browser.open(page)  # at the tests' 1280 x 800, reduced motion: nothing blinks
     for key in to_entry:
         taken, drawings = await browser.evaluate("[tolvanek.keysTaken, __keys.drawn.length]")
-        await browser.press(key)
-        await browser.settled(taken + 1, drawings + 1)
+        await browser.press(key, 0)
+        await settled(browser, taken + 1, drawings + 1)
     return await browser.evaluate("[tolvanek.keysTaken, __keys.drawn.length]")
 
 
-async def typed(browser, url, to_entry, count):
+async def typed(browser, page, to_entry, count):
     """`count` keys typed, each awaited: per key the milliseconds from keydown to the canvas
     drawn, to the work done and to the next frame."""
-    taken, before = await open_at_entry(browser, url, to_entry)
+    taken, before = await open_at_entry(browser, page, to_entry)
     downs = await browser.evaluate("__keys.down.length")
     for n, key in enumerate(characters(count), 1):
-        await browser.press(key)
-        await browser.settled(taken + n, before + n)
+        await browser.press(key, 0)
+        await settled(browser, taken + n, before + n)
     marks = await browser.evaluate("__keys")
     down = marks["down"][downs:downs + count]
     # The first drawing after each key's keydown is its own.
@@ -226,10 +129,10 @@ async def typed(browser, url, to_entry, count):
             for mark in ("drawn", "done", "frame")}
 
 
-async def pasted(browser, url, to_entry, count):
+async def pasted(browser, page, to_entry, count):
     """`count` characters pasted at once: the milliseconds from the paste to the last
     drawing and to its work done."""
-    taken, before = await open_at_entry(browser, url, to_entry)
+    taken, before = await open_at_entry(browser, page, to_entry)
     text = "".join(characters(count))
     start = await browser.evaluate(f"""(() => {{
         const data = new DataTransfer();
@@ -238,7 +141,7 @@ async def pasted(browser, url, to_entry, count):
         window.dispatchEvent(new ClipboardEvent('paste', {{clipboardData: data}}));
         return t;
       }})()""")
-    await browser.settled(taken + count, before + 1)
+    await settled(browser, taken + count, before + 1)
     marks = await browser.evaluate("__keys")
     return marks["drawn"][-1] - start, marks["done"][-1] - start
 
@@ -248,13 +151,13 @@ def line(what, values):
             f"worst {max(values):7.2f} ms")
 
 
-async def measure_page(browser, name, url, to_entry, args):
+async def measure_page(browser, name, page, to_entry, args):
     per_key = {"drawn": [], "done": [], "frame": []}
     paste_drawn, paste_done = [], []
     for _ in range(args.runs):
-        for mark, values in (await typed(browser, url, to_entry, args.keys)).items():
+        for mark, values in (await typed(browser, page, to_entry, args.keys)).items():
             per_key[mark] += values
-        drawn, done = await pasted(browser, url, to_entry, args.keys)
+        drawn, done = await pasted(browser, page, to_entry, args.keys)
         paste_drawn.append(drawn)
         paste_done.append(done)
     print(f"  {name}: {args.keys} keys typed one at a time, {args.runs} runs")
@@ -272,15 +175,15 @@ async def measure(args):
         folder = pathlib.Path(scratch)
         blank = folder / "blank.html"
         blank.write_text(BLANK, encoding="utf-8")
-        browser = Browser(folder)
+        browser = page_test.Browser(folder)  # the tests' headless Chromium
+        await browser.start()
         try:
-            await browser.start()
-            anchor = await measure_page(browser, "blank page (anchor)", blank.as_uri(), [], args)
+            await browser.send("Page.addScriptToEvaluateOnNewDocument", source=MARKS)
+            anchor = await measure_page(browser, "blank page (anchor)", blank, [], args)
             figures = []
             for page in args.page:
-                figures.append((page, await measure_page(browser, str(page),
-                                                         page.resolve().as_uri(), ["Enter"],
-                                                         args)))
+                figures.append((page, await measure_page(browser, str(page), page.resolve(),
+                                                         ["Enter"], args)))
         finally:
             await browser.close()
     for page, figure in figures:
@@ -300,7 +203,7 @@ def main():
             return 1
     try:
         asyncio.run(measure(args))
-    except RuntimeError as problem:
+    except (RuntimeError, asyncio.TimeoutError) as problem:
         print(f"web_keys: {problem}")
         return 1
     return 0
