@@ -111,21 +111,22 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
 
 }  // namespace
 
-const Network kBandPassNetwork = {FilterKind::bandPass,
-                                  gain,
-                                  twoPort,
-                                  kFigures,
-                                  figuresOf,
-                                  kSpreadParts,
-                                  kSpreadFigures,
-                                  spreadFiguresOf,
-                                  passbandGainDb,
-                                  "peak -3 dB",
-                                  kMarks,
-                                  "edges",
-                                  kResistorRoles,
-                                  std::nullopt,
-                                  kElements,
-                                  spiceAnalysis};
+// Found by networkOf (network.cpp).
+extern const Network kBandPassNetwork = {FilterKind::bandPass,
+                                         gain,
+                                         twoPort,
+                                         kFigures,
+                                         figuresOf,
+                                         kSpreadParts,
+                                         kSpreadFigures,
+                                         spreadFiguresOf,
+                                         passbandGainDb,
+                                         "peak -3 dB",
+                                         kMarks,
+                                         "edges",
+                                         kResistorRoles,
+                                         std::nullopt,
+                                         kElements,
+                                         spiceAnalysis};
 
 }  // namespace tolvanek

@@ -19,21 +19,22 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "out"}, {PartName::c1
 
 }  // namespace
 
-const Network kLowPassNetwork = {FilterKind::lowPass,
-                                 gain,
-                                 twoPort,
-                                 rc_section::kFigures,
-                                 rc_section::figuresOf,
-                                 rc_section::kSpreadParts,
-                                 rc_section::kSpreadFigures,
-                                 rc_section::spreadFiguresOf,
-                                 rc_section::passbandGainDb,
-                                 "-3 dB",
-                                 rc_section::kMarks,
-                                 "cutoff",
-                                 rc_section::kResistorRoles,
-                                 std::nullopt,
-                                 kElements,
-                                 rc_section::spiceAnalysis};
+// Found by networkOf (network.cpp).
+extern const Network kLowPassNetwork = {FilterKind::lowPass,
+                                        gain,
+                                        twoPort,
+                                        rc_section::kFigures,
+                                        rc_section::figuresOf,
+                                        rc_section::kSpreadParts,
+                                        rc_section::kSpreadFigures,
+                                        rc_section::spreadFiguresOf,
+                                        rc_section::passbandGainDb,
+                                        "-3 dB",
+                                        rc_section::kMarks,
+                                        "cutoff",
+                                        rc_section::kResistorRoles,
+                                        std::nullopt,
+                                        kElements,
+                                        rc_section::spiceAnalysis};
 
 }  // namespace tolvanek

@@ -33,6 +33,12 @@ Complex gainBetween(const TwoPort& n, long double sourceOhms, Complex loadSiemen
   return 1.0L / (n.a + n.b * loadSiemens + sourceOhms * (n.c + n.d * loadSiemens));
 }
 
+// Each defined in the kind's own file.
+extern const Network kLowPassNetwork;
+extern const Network kHighPassNetwork;
+extern const Network kBandPassNetwork;
+extern const Network kTwinTNotchNetwork;
+
 namespace {
 
 // Indexed by the kind.

@@ -192,11 +192,7 @@ struct Network {
   SpiceAnalysis (*spiceAnalysis)(std::span<const long double> figures);
 };
 
-extern const Network kLowPassNetwork;
-extern const Network kHighPassNetwork;
-extern const Network kBandPassNetwork;
-extern const Network kTwinTNotchNetwork;
-
+// The kind's network, from the list in network.cpp.
 const Network& networkOf(FilterKind kind);
 
 // The report's figures as written: each figure, and after the last one with a requested

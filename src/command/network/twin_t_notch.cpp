@@ -251,21 +251,22 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
 
 }  // namespace
 
-const Network kTwinTNotchNetwork = {FilterKind::notch,
-                                    gain,
-                                    twoPort,
-                                    kFigures,
-                                    figuresOf,
-                                    kSpreadParts,
-                                    kSpreadFigures,
-                                    spreadFiguresOf,
-                                    passbandGainDb,
-                                    "",
-                                    kMarks,
-                                    "notch",
-                                    kResistorRoles,
-                                    ParallelPair{PartName::r3, PartName::r1},
-                                    kElements,
-                                    spiceAnalysis};
+// Found by networkOf (network.cpp).
+extern const Network kTwinTNotchNetwork = {FilterKind::notch,
+                                           gain,
+                                           twoPort,
+                                           kFigures,
+                                           figuresOf,
+                                           kSpreadParts,
+                                           kSpreadFigures,
+                                           spreadFiguresOf,
+                                           passbandGainDb,
+                                           "",
+                                           kMarks,
+                                           "notch",
+                                           kResistorRoles,
+                                           ParallelPair{PartName::r3, PartName::r1},
+                                           kElements,
+                                           spiceAnalysis};
 
 }  // namespace tolvanek
