@@ -650,9 +650,10 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
         {"seed", a.analysis->seed},
         {"generator", "mt19937_64"}};
     for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
-      const std::string name(s.model.figures[f]->key);
+      const FigureInfo& info = *s.model.figures[f];
+      const std::string name(info.key);
       nlohmann::ordered_json figure = {{"nominal", jsonNumber(s.nominal[f])}};
-      if (hasLowestCorner(*s.model.figures[f])) figure["worst_lowest"] = s.worst[f].lowest;
+      if (hasLowestCorner(info)) figure["worst_lowest"] = s.worst[f].lowest;
       figure["worst_highest"] = s.worst[f].highest;
       figure["p5"] = jsonNumber(asDrawn(s.percentiles[f].p5));
       figure["p50"] = jsonNumber(asDrawn(s.percentiles[f].p50));
@@ -695,13 +696,13 @@ std::string csvOf(const AnalysedReport& a) {
   if (a.spread) {
     const Spread& s = *a.spread;
     for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
-      const std::string name(s.model.figures[f]->key);
+      const FigureInfo& info = *s.model.figures[f];
+      const std::string name(info.key);
       const auto cell = [](double v) { return std::isfinite(v) ? shortestText(v) : std::string(); };
       header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
                 "_p50," + name + "_p95";
-      row += "," +
-             (hasLowestCorner(*s.model.figures[f]) ? cell(s.worst[f].lowest) : std::string()) +
-             "," + cell(s.worst[f].highest) + "," + cell(asDrawn(s.percentiles[f].p5)) + "," +
+      row += "," + (hasLowestCorner(info) ? cell(s.worst[f].lowest) : std::string()) + "," +
+             cell(s.worst[f].highest) + "," + cell(asDrawn(s.percentiles[f].p5)) + "," +
              cell(asDrawn(s.percentiles[f].p50)) + "," + cell(asDrawn(s.percentiles[f].p95));
     }
   }
