@@ -112,21 +112,23 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern const Network kBandPassNetwork = {FilterKind::bandPass,
-                                         gain,
-                                         twoPort,
-                                         kFigures,
-                                         figuresOf,
-                                         kSpreadParts,
-                                         kSpreadFigures,
-                                         spreadFiguresOf,
-                                         passbandGainDb,
-                                         "peak -3 dB",
-                                         kMarks,
-                                         "edges",
-                                         kResistorRoles,
-                                         std::nullopt,
-                                         kElements,
-                                         spiceAnalysis};
+extern constinit const Network kBandPassNetwork = {
+    .kind = FilterKind::bandPass,
+    .gain = gain,
+    .twoPort = twoPort,
+    .figures = kFigures,
+    .figuresOf = figuresOf,
+    .spreadParts = kSpreadParts,
+    .spreadFigures = kSpreadFigures,
+    .spreadFiguresOf = spreadFiguresOf,
+    .passbandGainDb = passbandGainDb,
+    .halfPowerLabel = "peak -3 dB",
+    .marks = kMarks,
+    .summary = "edges",
+    .resistorRoles = kResistorRoles,
+    .parallelPair = std::nullopt,
+    .spiceElements = kElements,
+    .spiceAnalysis = spiceAnalysis,
+};
 
 }  // namespace tolvanek

@@ -20,21 +20,7 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "out", "0"}, {PartName::c1,
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern const Network kHighPassNetwork = {FilterKind::highPass,
-                                         gain,
-                                         twoPort,
-                                         rc_section::kFigures,
-                                         rc_section::figuresOf,
-                                         rc_section::kSpreadParts,
-                                         rc_section::kSpreadFigures,
-                                         rc_section::spreadFiguresOf,
-                                         rc_section::passbandGainDb,
-                                         "-3 dB",
-                                         rc_section::kMarks,
-                                         "cutoff",
-                                         rc_section::kResistorRoles,
-                                         std::nullopt,
-                                         kElements,
-                                         rc_section::spiceAnalysis};
+extern constinit const Network kHighPassNetwork =
+    rc_section::network(FilterKind::highPass, gain, twoPort, kElements);
 
 }  // namespace tolvanek

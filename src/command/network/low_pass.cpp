@@ -20,21 +20,7 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "out"}, {PartName::c1
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern const Network kLowPassNetwork = {FilterKind::lowPass,
-                                        gain,
-                                        twoPort,
-                                        rc_section::kFigures,
-                                        rc_section::figuresOf,
-                                        rc_section::kSpreadParts,
-                                        rc_section::kSpreadFigures,
-                                        rc_section::spreadFiguresOf,
-                                        rc_section::passbandGainDb,
-                                        "-3 dB",
-                                        rc_section::kMarks,
-                                        "cutoff",
-                                        rc_section::kResistorRoles,
-                                        std::nullopt,
-                                        kElements,
-                                        rc_section::spiceAnalysis};
+extern constinit const Network kLowPassNetwork =
+    rc_section::network(FilterKind::lowPass, gain, twoPort, kElements);
 
 }  // namespace tolvanek

@@ -22,4 +22,26 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures);
 // w R1 C1 in double, the product the plot's curves are drawn from.
 double omegaRc(const DesignParts& parts, long double hertz);
 
+// The record of a section from what tells the low pass and the high pass apart.
+constexpr Network network(FilterKind kind, Complex (*gain)(const DesignParts&, long double),
+                          TwoPort (*twoPort)(const DesignParts&, long double),
+                          std::span<const SpiceElement> elements) {
+  return {.kind = kind,
+          .gain = gain,
+          .twoPort = twoPort,
+          .figures = kFigures,
+          .figuresOf = figuresOf,
+          .spreadParts = kSpreadParts,
+          .spreadFigures = kSpreadFigures,
+          .spreadFiguresOf = spreadFiguresOf,
+          .passbandGainDb = passbandGainDb,
+          .halfPowerLabel = "-3 dB",
+          .marks = kMarks,
+          .summary = "cutoff",
+          .resistorRoles = kResistorRoles,
+          .parallelPair = std::nullopt,
+          .spiceElements = elements,
+          .spiceAnalysis = spiceAnalysis};
+}
+
 }  // namespace tolvanek::rc_section

@@ -252,21 +252,23 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern const Network kTwinTNotchNetwork = {FilterKind::notch,
-                                           gain,
-                                           twoPort,
-                                           kFigures,
-                                           figuresOf,
-                                           kSpreadParts,
-                                           kSpreadFigures,
-                                           spreadFiguresOf,
-                                           passbandGainDb,
-                                           "",
-                                           kMarks,
-                                           "notch",
-                                           kResistorRoles,
-                                           ParallelPair{PartName::r3, PartName::r1},
-                                           kElements,
-                                           spiceAnalysis};
+extern constinit const Network kTwinTNotchNetwork = {
+    .kind = FilterKind::notch,
+    .gain = gain,
+    .twoPort = twoPort,
+    .figures = kFigures,
+    .figuresOf = figuresOf,
+    .spreadParts = kSpreadParts,
+    .spreadFigures = kSpreadFigures,
+    .spreadFiguresOf = spreadFiguresOf,
+    .passbandGainDb = passbandGainDb,
+    .halfPowerLabel = "",
+    .marks = kMarks,
+    .summary = "notch",
+    .resistorRoles = kResistorRoles,
+    .parallelPair = ParallelPair{PartName::r3, PartName::r1},
+    .spiceElements = kElements,
+    .spiceAnalysis = spiceAnalysis,
+};
 
 }  // namespace tolvanek
