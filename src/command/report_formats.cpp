@@ -11,9 +11,6 @@
 namespace tolvanek {
 namespace {
 
-// -3.0103 dB: the half-power level, 10 log10(1/2).
-constexpr long double kHalfPowerDb = -3.01029995663981195214L;
-
 double asDouble(long double value) {
   return static_cast<double>(value);
 }
@@ -177,19 +174,14 @@ std::string number(long double value) {
   return shortestText(asDouble(value));
 }
 
-// The CSV columns after the table's: R1_ohms, R1_panel ... C3_farads, C3_panel, then these.
-constexpr std::array<std::string_view, 12> kAchievedColumns = {
-    "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
-    "lower_error_percent", "upper_error_percent", "centre_hz", "peak_gain_db",
-    "unloaded_lower_hz",   "unloaded_upper_hz",   "notch_hz",  "depth_db"};
-
-// The netlist's components: name, two nodes, value.
-struct Component {
-  std::string_view name;
-  std::string_view from;
-  std::string_view to;
-  float value;
-};
+// The text of a figure: a frequency, a gain, or a depth that may be an exact null.
+std::string figureText(const AchievedFigure& figure) {
+  if (figure.info->form == FigureForm::hertz) return engineering(figure.value, "Hz");
+  if (figure.info->form == FigureForm::depth && isExactNull(figure.value)) {
+    return "an exact null";
+  }
+  return general(asDouble(figure.value), 4) + " dB";
+}
 
 float partValue(const DesignReport& report, PartName name) {
   for (const Part& part : report.parts) {
@@ -198,15 +190,17 @@ float partValue(const DesignReport& report, PartName name) {
   return 0;
 }
 
-// A sweep of `points` per decade from `low` to `high`.
-std::string decadeSweep(int points, long double low, long double high) {
-  return ".ac dec " + std::to_string(points) + " " + number(low) + " " + number(high) + "\n";
-}
-
 std::string ppmLines(std::string_view name, long double reported, std::string_view when) {
   const std::string vector = std::string(name) + "_ppm";
   return "let " + vector + " = (real(frequency) / " + number(reported) + " - 1) * 1e6\n" +
          "meas ac " + vector + " find " + vector + " when " + std::string(when) + "\n";
+}
+
+// "vdb(out)=-3.0103 rise=1": where the measure's condition holds.
+std::string spiceCondition(const SpiceMeasure& measure) {
+  std::string when = std::string(measure.signal) + "=" + number(measure.level);
+  if (!measure.crossing.empty()) when += " " + std::string(measure.crossing);
+  return when;
 }
 
 }  // namespace
@@ -237,27 +231,19 @@ std::string textReport(const DesignReport& report) {
     out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
         << note << "\n";
   };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      line("cutoff", engineering(report.cutoffHz, "Hz"), signedPercent(report.errorPercent));
-      break;
-    case FilterKind::bandPass:
-      line("lower -3 dB edge", engineering(report.bandPass.lowerHz, "Hz"),
-           signedPercent(report.lowerErrorPercent));
-      line("upper -3 dB edge", engineering(report.bandPass.upperHz, "Hz"),
-           signedPercent(report.upperErrorPercent));
-      line("centre", engineering(report.bandPass.centreHz, "Hz"));
-      line("peak gain", general(asDouble(report.bandPass.peakGainDb), 4) + " dB");
-      line("sections unloaded", engineering(report.bandPass.unloadedLowerHz, "Hz"),
-           "to " + engineering(report.bandPass.unloadedUpperHz, "Hz"));
-      break;
-    case FilterKind::notch:
-      line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
-      line("depth", isExactNull(report.notch.depthDb)
-                        ? std::string("an exact null")
-                        : general(asDouble(report.notch.depthDb), 4) + " dB");
-      break;
+  // Each figure on its line, its error from the request beside it, or the figure that joins
+  // its line ("sections unloaded 1.6 kHz to 5.03 kHz").
+  const std::vector<AchievedFigure>& achieved = report.achieved;
+  for (std::size_t i = 0; i < achieved.size(); ++i) {
+    const FigureInfo& info = *achieved[i].info;
+    if (!info.joinsLine.empty()) continue;
+    std::string note;
+    if (info.requested != Requested::none) {
+      note = signedPercent(achieved[i].errorPercent);
+    } else if (i + 1 < achieved.size() && !achieved[i + 1].info->joinsLine.empty()) {
+      note = std::string(achieved[i + 1].info->joinsLine) + figureText(achieved[i + 1]);
+    }
+    line(info.title, figureText(achieved[i]), note);
   }
   return out.str();
 }
@@ -282,31 +268,15 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
   }
   json["parts"] = parts;
   nlohmann::ordered_json achieved;
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      achieved["cutoff_hz"] = asDouble(report.cutoffHz);
-      achieved["error_percent"] = asDouble(report.errorPercent);
-      break;
-    case FilterKind::bandPass:
-      achieved["lower_hz"] = asDouble(report.bandPass.lowerHz);
-      achieved["upper_hz"] = asDouble(report.bandPass.upperHz);
-      achieved["lower_error_percent"] = asDouble(report.lowerErrorPercent);
-      achieved["upper_error_percent"] = asDouble(report.upperErrorPercent);
-      achieved["centre_hz"] = asDouble(report.bandPass.centreHz);
-      achieved["peak_gain_db"] = asDouble(report.bandPass.peakGainDb);
-      achieved["unloaded_lower_hz"] = asDouble(report.bandPass.unloadedLowerHz);
-      achieved["unloaded_upper_hz"] = asDouble(report.bandPass.unloadedUpperHz);
-      break;
-    case FilterKind::notch:
-      achieved["notch_hz"] = asDouble(report.notch.notchHz);
-      achieved["error_percent"] = asDouble(report.errorPercent);
-      if (isExactNull(report.notch.depthDb)) {
-        achieved["depth_db"] = nullptr;
-      } else {
-        achieved["depth_db"] = asDouble(report.notch.depthDb);
-      }
-      break;
+  for (const WrittenFigure& written : writtenFigures(networkOf(report.request.kind))) {
+    const AchievedFigure& figure = report.achieved[written.figure];
+    if (written.error) {
+      achieved[written.key] = asDouble(figure.errorPercent);
+    } else if (figure.info->form == FigureForm::depth && isExactNull(figure.value)) {
+      achieved[written.key] = nullptr;
+    } else {
+      achieved[written.key] = asDouble(figure.value);
+    }
   }
   json["achieved"] = achieved;
   return json;
@@ -319,7 +289,7 @@ std::string csvHeader() {
     const std::string name(textOf(part));
     header += "," + name + (isResistor(part) ? "_ohms," : "_farads,") + name + "_panel";
   }
-  for (std::string_view column : kAchievedColumns) header += "," + std::string(column);
+  for (std::string_view column : achievedColumns()) header += "," + std::string(column);
   return header + ",error";
 }
 
@@ -344,7 +314,7 @@ std::string csvRow(const DesignReport& report) {
       row += "," + field(*part, isResistor(name) ? "ohms" : "farads") + "," + field(*part, "panel");
     }
   }
-  for (std::string_view column : kAchievedColumns) row += "," + field(json["achieved"], column);
+  for (std::string_view column : achievedColumns()) row += "," + field(json["achieved"], column);
   return row + ",";
 }
 
@@ -355,7 +325,7 @@ std::string csvFailureRow(std::string_view kind, std::string_view frequency, std
   std::string row = failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
                     (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
                     failureField(tolerance) + ",";
-  const std::size_t empty = kPartNames.size() * 2 + kAchievedColumns.size();
+  const std::size_t empty = kPartNames.size() * 2 + achievedColumns().size();
   row.append(empty, ',');
   return row + "," + failureField(message);
 }
@@ -366,57 +336,37 @@ std::string spiceNetlist(const DesignReport& report) {
       << ", " << report.request.tolerance << " % resistors\n"
       << "* the source drives node in with 1 V, node out is left open\n"
       << "V1 in 0 DC 0 AC 1\n";
-  const auto value = [&report](PartName name) { return partValue(report, name); };
-  std::vector<Component> components;
-  std::string sweep;
-  std::string measures;
-  std::string control;
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass: {
-      const bool low = report.request.kind == FilterKind::lowPass;
-      components = {{"R1", low ? "in" : "out", low ? "out" : "0", value(PartName::r1)},
-                    {"C1", low ? "out" : "in", low ? "0" : "out", value(PartName::c1)}};
-      sweep = decadeSweep(10000, report.cutoffHz / 2, report.cutoffHz * 2);
-      const std::string when = "vdb(out)=" + number(kHalfPowerDb);
-      measures = ".meas ac cutoff_hz when " + when + "\n";
-      control = ppmLines("cutoff_hz", report.cutoffHz, when);
-      break;
-    }
-    case FilterKind::bandPass: {
-      components = {{"R1", "in", "mid", value(PartName::r1)},
-                    {"C1", "mid", "0", value(PartName::c1)},
-                    {"C2", "mid", "out", value(PartName::c2)},
-                    {"R2", "out", "0", value(PartName::r2)}};
-      const BandPassResponse& response = report.bandPass;
-      sweep = decadeSweep(10000, response.lowerHz / 2, response.upperHz * 2);
-      const std::string edge = "vdb(out)=" + number(response.peakGainDb + kHalfPowerDb);
-      measures = ".meas ac lower_hz when " + edge + " rise=1\n" + ".meas ac upper_hz when " + edge +
-                 " fall=1\n" + ".meas ac centre_hz when vp(out)=0 fall=1\n" +
-                 ".meas ac peak_gain_db max vdb(out)\n";
-      control = ppmLines("lower_hz", response.lowerHz, edge + " rise=1") +
-                ppmLines("upper_hz", response.upperHz, edge + " fall=1") +
-                ppmLines("centre_hz", response.centreHz, "vp(out)=0 fall=1");
-      break;
-    }
-    case FilterKind::notch: {
-      components = {
-          {"R1", "in", "a", value(PartName::r1)},  {"R2", "a", "out", value(PartName::r2)},
-          {"C3", "a", "0", value(PartName::c3)},   {"C1", "in", "b", value(PartName::c1)},
-          {"C2", "b", "out", value(PartName::c2)}, {"R3", "b", "0", value(PartName::r3)}};
-      // The minimum is found among the sweep's points: a fine linear sweep close around it.
-      const long double notch = report.notch.notchHz;
-      sweep =
-          ".ac lin 40001 " + number(notch * (1 - 2e-3L)) + " " + number(notch * (1 + 2e-3L)) + "\n";
-      measures = ".meas ac depth_db min vdb(out)\n";
-      // Where the slope of |H| changes sign is the minimum, between the sweep's points.
-      control = "let slope = deriv(mag(v(out)))\n" + ppmLines("notch_hz", notch, "slope=0 rise=1");
-      break;
-    }
+  const Network& network = networkOf(report.request.kind);
+  for (const SpiceElement& element : network.spiceElements) {
+    out << textOf(element.part) << " " << element.from << " " << element.to << " "
+        << shortestText(partValue(report, element.part)) << "\n";
   }
-  for (const Component& component : components) {
-    out << component.name << " " << component.from << " " << component.to << " "
-        << shortestText(component.value) << "\n";
+  std::vector<long double> figures;
+  for (const AchievedFigure& figure : report.achieved) figures.push_back(figure.value);
+  const SpiceAnalysis analysis = network.spiceAnalysis(figures);
+  const std::string sweep = ".ac " + std::string(analysis.spacing) + " " +
+                            std::to_string(analysis.points) + " " + number(analysis.from) + " " +
+                            number(analysis.to) + "\n";
+  std::string measures;
+  std::string control(analysis.prelude);
+  for (const SpiceMeasure& measure : analysis.measures) {
+    if (measure.stated) {
+      measures += ".meas ac " + std::string(measure.name) + " ";
+      switch (measure.how) {
+        case SpiceMeasure::How::when:
+          measures += "when " + spiceCondition(measure);
+          break;
+        case SpiceMeasure::How::min:
+          measures += "min " + std::string(measure.signal);
+          break;
+        case SpiceMeasure::How::max:
+          measures += "max " + std::string(measure.signal);
+          break;
+      }
+      measures += "\n";
+    }
+    if (measure.reported)
+      control += ppmLines(measure.name, *measure.reported, spiceCondition(measure));
   }
   out << ".save v(out)\n"
       << sweep << measures << ".control\nrun\n"
