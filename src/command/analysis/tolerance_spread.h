@@ -2,9 +2,9 @@
 // worst case over every corner of the parts, and a Monte Carlo draw of the parts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -37,6 +37,22 @@ struct Percentiles {
   double p5, p50, p95;
 };
 
+// The sequence of std::mt19937_64 seeded with `seed`, made here without the library's branch on
+// each word's low bit, which costs three times the time where the processor mispredicts it.
+class Twister {
+ public:
+  explicit Twister(std::uint64_t seed);
+  std::uint64_t operator()();
+  // The next outputs.size() outputs, in order.
+  void fill(std::span<std::uint64_t> outputs);
+
+ private:
+  static constexpr std::size_t kWords = 312;
+  void twist();
+  std::array<std::uint64_t, kWords> words_;
+  std::size_t next_ = kWords;
+};
+
 // The generator of the draws, the same on every machine: std::mt19937_64 seeded with `seed`;
 // each draw u = (next 64-bit output >> 11) x 2^-53, in [0, 1); part i of a sample is
 // nominal x (1 + tolerance x (2u - 1)), the parts drawn in their order, sample after sample.
@@ -44,20 +60,41 @@ class PartDraws {
  public:
   PartDraws(std::span<const TolerancedPart> parts, std::uint64_t seed);
   void next(std::span<double> values);
+  // The generator's outputs for the next outputs.size() / parts samples, and their values.
+  void nextOutputs(std::span<std::uint64_t> outputs) { engine_.fill(outputs); }
+  void valuesOf(std::span<const std::uint64_t> outputs, std::span<double> values) const;
 
  private:
   std::span<const TolerancedPart> parts_;
-  std::mt19937_64 engine_;
+  Twister engine_;
 };
 
-// The 5, 50 and 95 % points of each figure over `samples` draws, each point the linear
-// interpolation between the order statistics around p (samples - 1). Calls `sample` with every
-// draw's figures when given.
+// How the samples are shared out and how many figure values are held. The figures are the
+// same for every setting: sample s always has the generator's s-th set of values.
+struct MonteCarloSettings {
+  unsigned threads = 0;  // 0: one on every core the process may run on
+  // Figure values held (4 bytes each): a draw of at most this many samples x figures holds them
+  // all. A larger one holds only the first such share and, from it, a narrow window around each
+  // percentile point, counting the values below it: the same points in at most twice this
+  // much memory (the figures 2 x 32 MB by default). When a point falls outside its window,
+  // which takes a distribution far from smooth, the draw is made again to narrow it down.
+  std::uint64_t heldValues = std::uint64_t{1} << 23;
+};
+
+// The 5, 50 and 95 % points of each figure over `samples` draws (at most 2^32), each point the
+// linear interpolation between the order statistics around p (samples - 1) of the figure's
+// values as singles. `evaluate` is called from several threads at once, each with its own
+// spans. Calls `sample` with every draw's values and figures when given, in order, which
+// evaluates on one thread.
 std::vector<Percentiles> monteCarlo(
     std::span<const TolerancedPart> parts, int figureCount, const FigureFunction& evaluate,
     std::uint64_t samples, std::uint64_t seed,
     const std::function<void(std::span<const double> values, std::span<const double> figures)>&
-        sample = {});
+        sample = {},
+    const MonteCarloSettings& settings = {});
+
+// The cores this process may run on (its CPU affinity), at least 1.
+unsigned usableCores();
 
 // The p point (0 to 1) of `values` by that interpolation; reorders them.
 double percentile(std::span<float> values, double p);
