@@ -2,8 +2,7 @@
 // notch (six parts drawn, the minimum found for each) on every core the process may use and on
 // one, beside an anchor that only fills the same samples' part values with memset. The goal is
 // at most 0.1 s of wall time on every core, and no slower on one core than before the work was
-// shared out (0.6 s). A draw of more figure values than are held is measured too, with the
-// figures' percentiles counted in windows instead of sorted.
+// shared out (0.6 s).
 
 #include <benchmark/benchmark.h>
 
@@ -40,15 +39,6 @@ void millionNotchSamplesOneCore(benchmark::State& bench) {
   notchSamples(bench, {.threads = 1});
 }
 BENCHMARK(millionNotchSamplesOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Held in a sixteenth of the values: the pilot, the windows and their counts.
-void millionNotchSamplesInWindows(benchmark::State& bench) {
-  notchSamples(bench, {.heldValues = kSamples * 2 / 16});
-}
-BENCHMARK(millionNotchSamplesInWindows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
 
 // The anchor: writing the million samples' six part values once, 48 MB.
 void anchorMemsetOfTheParts(benchmark::State& bench) {

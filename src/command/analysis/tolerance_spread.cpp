@@ -119,7 +119,8 @@ constexpr double kPoints[] = {0.05, 0.50, 0.95};
 std::uint32_t orderKey(float value) {
   if (value == 0) value = 0;
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+  const auto negative = static_cast<std::uint32_t>(std::bit_cast<std::int32_t>(bits) >> 31);
+  return bits ^ (negative | 0x80000000u);
 }
 
 float fromKey(std::uint32_t key) {
@@ -164,11 +165,14 @@ class WindowCount {
       Tally& tally = tallies_[worker][k];
       const bool holding = window.binWidth == 0 && !overflowed(k);
       const std::uint64_t heldBefore = tally.held.size();
+      // Without a branch on the side of `low`, which a window around the median would
+      // mispredict for every other value; few values lie inside.
+      const std::uint32_t width = window.high - window.low;
+      std::uint64_t below = 0;
       for (float value : values) {
         const std::uint32_t key = orderKey(value);
-        if (key < window.low) {
-          ++tally.below;
-        } else if (key <= window.high) {
+        below += key < window.low;
+        if (key - window.low <= width) {
           ++tally.inside;
           if (window.binWidth != 0) {
             ++tally.bins[(key - window.low) / window.binWidth];
@@ -177,6 +181,7 @@ class WindowCount {
           }
         }
       }
+      tally.below += below;
       if (holding) held_[k].fetch_add(tally.held.size() - heldBefore, std::memory_order_relaxed);
       if (overflowed(k) && !tally.held.empty()) std::vector<float>().swap(tally.held);
     }
@@ -567,8 +572,10 @@ std::vector<Percentiles> monteCarlo(std::span<const TolerancedPart> parts, int f
   if (samples == 0 || figureCount == 0) {
     return std::vector<Percentiles>(figureCount, {NAN, NAN, NAN});
   }
-  const Sampling sampling{parts, figureCount, evaluate,
-                          settings.threads != 0 ? settings.threads : usableCores()};
+  // More threads than a large machine's cores would only cost their tallies.
+  const unsigned threads =
+      settings.threads != 0 ? std::min(settings.threads, 1024u) : usableCores();
+  const Sampling sampling{parts, figureCount, evaluate, threads};
   return drawAndCount(sampling, samples, seed, sample,
                       std::max<std::uint64_t>(settings.heldValues, 1));
 }

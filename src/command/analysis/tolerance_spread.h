@@ -37,8 +37,8 @@ struct Percentiles {
   double p5, p50, p95;
 };
 
-// The sequence of std::mt19937_64 seeded with `seed`, made here without the library's branch on
-// each word's low bit, which costs three times the time where the processor mispredicts it.
+// The sequence of std::mt19937_64 seeded with `seed`, made here without a branch on each word's
+// low bit, which the processor mispredicts every other word: three times as fast here.
 class Twister {
  public:
   explicit Twister(std::uint64_t seed);
@@ -73,15 +73,17 @@ class PartDraws {
 // same for every setting: sample s always has the generator's s-th set of values.
 struct MonteCarloSettings {
   unsigned threads = 0;  // 0: one on every core the process may run on
-  // Figure values held (4 bytes each): a draw of at most this many samples x figures holds them
-  // all. A larger one holds only the first such share and, from it, a narrow window around each
-  // percentile point, counting the values below it: the same points in at most twice this
-  // much memory (the figures 2 x 32 MB by default). When a point falls outside its window,
-  // which takes a distribution far from smooth, the draw is made again to narrow it down.
+  // Figure values held at most (4 bytes each). A draw holds every value up to 2^16 samples;
+  // past that only its first sixteenth (2^16 to 2^21 samples, and at most this many values),
+  // and from it a window around each point 8 standard deviations of its place wide, the rest
+  // of the draw counted against the windows and only what falls inside held (this many values
+  // more at most): the points of a sort of every value in at most 2 x 32 MB. A point outside
+  // its window, or in one with too many values, as a figure of few distinct values can have,
+  // is found by drawing the seed again, at most three times more.
   std::uint64_t heldValues = std::uint64_t{1} << 23;
 };
 
-// The 5, 50 and 95 % points of each figure over `samples` draws (at most 2^32), each point the
+// The 5, 50 and 95 % points of each figure over `samples` draws, each point the
 // linear interpolation between the order statistics around p (samples - 1) of the figure's
 // values as singles. `evaluate` is called from several threads at once, each with its own
 // spans. Calls `sample` with every draw's values and figures when given, in order, which
