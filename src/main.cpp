@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "app/program_driver.h"
 #include "command/design_command.h"
 #include "command/shell_summary.h"
+#include "console/console.h"
 #include "console/printable_text.h"
 #include "platform/command_line.h"
 #include "platform/files/host_file_system.h"
@@ -57,6 +60,9 @@ int main(int argc, char** argv) {
   } catch (const tolvanek::ProgramEnd& refused) {  // a dump folder that is in use or not a dump's
     std::cerr << refused.note << '\n';
     return refused.status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << tolvanek::errorNoteOf(7, {}) << '\n';
+    return 255;
   } catch (const std::exception& e) {
     std::cerr << "tolvanek: " << tolvanek::printableText(e.what()) << '\n';
     return 1;
@@ -65,12 +71,16 @@ int main(int argc, char** argv) {
   tolvanek::HostFileSystem files;
   tolvanek::Program program(*platform, files, line.driveC);
   tolvanek::ProgramEnd end = program.run();
-  if (program.session.shownDesign)
-    end.design = tolvanek::shellSummary(*program.session.shownDesign);
   try {
+    if (program.session.shownDesign)
+      end.design = tolvanek::shellSummary(*program.session.shownDesign);
     platform->finish(program.console.screen(), end);
   } catch (const tolvanek::ProgramEnd& failed) {  // the last snapshot could not be written
     end = failed;
+  } catch (const std::bad_alloc&) {
+    end = tolvanek::ProgramEnd{255, {}, tolvanek::errorNoteOf(7, {})};
+  } catch (const std::exception& e) {  // the front end failed as it ended
+    end = tolvanek::ProgramEnd{1, {}, std::string("tolvanek: ") + e.what()};
   }
   platform.reset();  // restores the terminal or closes the window
   // Once the screen is back: why the run ended, when that needs saying.

@@ -2,7 +2,9 @@
 
 #include "app/program_driver.h"
 
+#include <exception>
 #include <new>
+#include <string>
 
 #include "app/stages.h"
 #include "console/number_text.h"
@@ -67,6 +69,10 @@ ProgramEnd runProgram(Session& session) {
     runUntilEnd(session);
   } catch (const ProgramEnd& ended) {
     end = ended;
+  } catch (const std::bad_alloc&) {  // out of memory again, in the error stop itself
+    end = ProgramEnd{255, errorLineOf(7, SourceLocation::current()), errorNoteOf(7, {})};
+  } catch (const std::exception& failure) {  // the front end failed: its finish still runs
+    end = ProgramEnd{1, {}, std::string("tolvanek: ") + failure.what()};
   }
   // The program started on the text screen: leaving the graphics screen blanks the display.
   session.console.setDisplayMode(0);

@@ -9,8 +9,10 @@
 
 namespace tolvanek {
 
-// Runs the whole program on `session` and returns its exit status. Never throws: failures
-// end in the error stop, and the end of every kind is turned into its status here.
+// Runs the whole program on `session` and returns how it ended. Never throws: failures end in
+// the error stop (out of memory: error 7), and the end of every kind is turned into its status
+// here; any other exception (a front end that failed) ends the program with status 1 and its
+// message as the line for standard error.
 ProgramEnd runProgram(Session& session);
 
 // The program wired to a front end and a file system: its console, its one session. main and

@@ -25,9 +25,47 @@ std::vector<std::filesystem::path> moduleFolders() {
   return {folder, folder.parent_path() / "lib" / "tolvanek"};
 }
 
-// Loads the module of the front end `name` ("terminal", "window") and starts it. The module
-// stays loaded until the program ends: the front end's code lives in it.
-std::unique_ptr<Platform> startModule(const std::string& name, const FrontEndOptions& options) {
+// The module's table, once it has been checked to be the front end `kind` of this program's
+// interface version.
+const FrontEndModule& checkedModule(void* module, ModuleKind kind,
+                                    const std::filesystem::path& path) {
+  const std::string name = nameOf(kind);
+  const std::string cannot = "cannot load the " + name + " front end: " + path.string();
+  const auto entry = reinterpret_cast<FrontEndModuleEntry>(dlsym(module, kFrontEndModuleEntry));
+  if (entry == nullptr) {
+    throw std::runtime_error(cannot + " is not a front-end module of this program (it has no " +
+                             kFrontEndModuleEntry + ")");
+  }
+  const FrontEndModule* table = entry();
+  if (table == nullptr || table->version != kFrontEndModuleVersion) {
+    throw std::runtime_error(
+        cannot + " is a front-end module of interface version " +
+        (table == nullptr ? std::string("(none)") : std::to_string(table->version)) +
+        ", and this program expects version " + std::to_string(kFrontEndModuleVersion));
+  }
+  if (table->kind != kind) {
+    const std::string held = nameOf(table->kind);
+    throw std::runtime_error(
+        cannot + " holds " +
+        (held.empty() ? std::string("an unknown front end") : "the " + held + " front end") +
+        ", and this program expects the " + name + " front end there");
+  }
+  return *table;
+}
+
+ModuleOptions plainOptions(const FrontEndOptions& options) {
+  ModuleOptions plain;
+  plain.scale = options.scale.value_or(0);
+  plain.fullscreen = options.fullscreen;
+  plain.quiet = options.quiet;
+  plain.visualBell = options.visualBell;
+  return plain;
+}
+
+// Loads the module of the front end `kind`, checks it and starts it. The module stays loaded
+// until the program ends: the front end's code lives in it.
+std::unique_ptr<Platform> startModule(ModuleKind kind, const FrontEndOptions& options) {
+  const std::string name = nameOf(kind);
   const std::string file = "tolvanek-" + name + ".so";
   const std::vector<std::filesystem::path> folders = moduleFolders();
   for (const std::filesystem::path& folder : folders) {
@@ -38,16 +76,8 @@ std::unique_ptr<Platform> startModule(const std::string& name, const FrontEndOpt
     if (module == nullptr) {
       throw std::runtime_error("cannot load the " + name + " front end: " + dlerror());
     }
-    const auto start = reinterpret_cast<StartFrontEndModule>(dlsym(module, kFrontEndModuleEntry));
-    if (start == nullptr) {
-      throw std::runtime_error("cannot load the " + name + " front end: " + path.string() +
-                               " has no " + kFrontEndModuleEntry);
-    }
-    ModuleFailure failure;
-    std::unique_ptr<ModuleFrontEnd> frontEnd(start(options, failure));
-    throwModuleFailure(failure);
-    if (frontEnd == nullptr) throw std::runtime_error("the " + name + " front end did not start");
-    return std::make_unique<ModulePlatform>(std::move(frontEnd));
+    return std::make_unique<ModulePlatform>(checkedModule(module, kind, path),
+                                            plainOptions(options));
   }
   std::string where;
   for (const std::filesystem::path& folder : folders) {
@@ -80,9 +110,9 @@ std::unique_ptr<Platform> startFrontEnd(const FrontEndOptions& options) {
       return std::make_unique<HeadlessPlatform>(std::move(headless));
     }
     case FrontEndKind::terminal:
-      return startModule("terminal", options);
+      return startModule(ModuleKind::terminal, options);
     case FrontEndKind::window:
-      return startModule("window", options);
+      return startModule(ModuleKind::window, options);
     case FrontEndKind::automatic:
       break;
   }

@@ -19,11 +19,13 @@
 #include "command/design_command.h"
 #include "command/response.h"
 #include "platform/files/host_file_system.h"
+#include "support/scratch_folder.h"
 
 namespace tolvanek {
 namespace {
 
 using nlohmann::json;
+using testing::ScratchFolder;
 
 struct Outcome {
   int status;
@@ -50,24 +52,6 @@ Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
   const int status = runDesignCommand(options, files, in, out, err);
   return {status, out.str(), err.str()};
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvanek-cmd-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  bool empty() const { return std::filesystem::is_empty(path_); }
-
- private:
-  std::filesystem::path path_;
-};
 
 AnalysisArguments spread() {
   AnalysisArguments a;

@@ -18,39 +18,16 @@
 
 #include "command/analysis/plot_file.h"
 #include "support/png_reader.h"
+#include "support/scratch_folder.h"
 
 namespace tolvanek {
 namespace {
 
+using testing::ScratchFolder;
+
 double decibels(double magnitude) {
   return 20 * std::log10(magnitude);
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tolvanek-plot-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      out.push_back(entry.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 const ResponsePlotRequest kNotch{
     "notch 60 Hz, 5 %",

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
 #include "app/program_driver.h"
+#include "platform/files/host_file_system.h"
 #include "support/expected_screen.h"
 #include "support/fake_platform.h"
 #include "support/program_run.h"
@@ -133,6 +139,65 @@ TEST(DriverTest, CtrlBreakAtTheMenuEndsWithStatusZero) {
   ProgramRun run("\n12<Ctrl+C> ");
   EXPECT_EQ(run.end.status, 0);
   EXPECT_EQ(testing::textAt(run.program.console.screen(), 19, 48, 9), "12*Break*");
+}
+
+// A front end that fails from its `failAt`-th key on (counted from 1) for `times` keys: the
+// keys before come from a script.
+class FailingPlatform final : public Platform {
+ public:
+  FailingPlatform(std::string_view script, int failAt, int times, std::function<void()> fault)
+      : keys(script), failAt_(failAt), times_(times), fault_(std::move(fault)) {}
+  void show(const ScreenModel& screen, WaitReason reason) override { keys.show(screen, reason); }
+  Key nextKey() override {
+    if (++calls_ >= failAt_ && calls_ < failAt_ + times_) fault_();
+    return keys.nextKey();
+  }
+  void ring() override {}
+  void finish(const ScreenModel&, const ProgramEnd&) override {}
+
+  FakePlatform keys;  // the keys before the failure, and what the program waited on
+
+ private:
+  int calls_ = 0;
+  int failAt_;
+  int times_;
+  std::function<void()> fault_;
+};
+
+// Whatever a front end throws, the program ends with a status and a line instead of passing it
+// on: out of memory is error 7, its stop too when it can wait for its key; any other failure
+// is status 1 with its message.
+TEST(DriverTest, AFrontEndThatFailsEndsTheProgramWithAStatusAndALine) {
+  const auto failure = [] { throw std::runtime_error("the terminal went wrong"); };
+  const auto outOfMemory = [] { throw std::bad_alloc(); };
+  constexpr const char* kOutOfMemory = "Out of memory in module TOLVANEK at address ";
+  const struct {
+    const char* name;
+    int times;
+    std::function<void()> fault;
+    int status;
+    const char* note;
+    const char* errorLine;  // how the error stop's line starts; "" for none
+    bool errorStopWaited;
+  } cases[] = {
+      {"a failure", 1, failure, 1, "tolvanek: the terminal went wrong", "", false},
+      {"out of memory once", 1, outOfMemory, 255, "tolvanek: error 7: Out of memory", kOutOfMemory,
+       true},
+      {"out of memory in the stop too", 2, outOfMemory, 255, "tolvanek: error 7: Out of memory",
+       kOutOfMemory, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingPlatform platform("\n1\n1000\n5\nx", 2, c.times, c.fault);
+    HostFileSystem files;
+    Program program(platform, files, TOLVANEK_BUILD_DRIVE_C);
+    const ProgramEnd end = program.run();
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(end.note, c.note);
+    EXPECT_EQ(platform.keys.errorKeyWaits, c.errorStopWaited ? 1 : 0);
+    EXPECT_EQ(end.errorLine.substr(0, std::string_view(c.errorLine).size()), c.errorLine);
+    EXPECT_EQ(program.console.screen().mode, DisplayMode::text);
+  }
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ class ScreenScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenScript, WritesTheExpectedDumps) {
   const fs::path folder = kScreens / GetParam();
-  const fs::path out = testing::freshTempFolder("screens-" + GetParam()) / "dump";
+  const testing::ScratchFolder scratch("screens-" + GetParam());
+  const fs::path out = scratch.path() / "dump";
   ASSERT_GE(testing::runHeadless(folder / "keys", out), 0);
   int files = 0;
   std::vector<int> lines;  // replayed only when a file differs
@@ -121,7 +122,6 @@ TEST_P(ScreenScript, WritesTheExpectedDumps) {
   EXPECT_GT(files, 0);
   // No more snapshots than expected.
   EXPECT_EQ(readFile(folder / "expected" / "snapshots.tsv"), readFile(out / "snapshots.tsv"));
-  fs::remove_all(out.parent_path());
 }
 
 std::vector<std::string> scriptNames() {

@@ -81,7 +81,8 @@ TEST(DesignBatchOutput, AnOutputThatCannotBeWrittenFails) {
        "tolvanek: design: cannot write the header row: standard output is not open for "
        "writing\n"},
   };
-  const fs::path folder = testing::freshTempFolder("batch-unwritable");
+  const testing::ScratchFolder scratch("batch-unwritable");
+  const fs::path& folder = scratch.path();
   std::ofstream(folder / "batch.csv") << batchOf(3);
   for (const Case& test : cases) {
     for (const char* format : {"csv", "json"}) {
@@ -98,11 +99,11 @@ TEST(DesignBatchOutput, AnOutputThatCannotBeWrittenFails) {
       }
     }
   }
-  fs::remove_all(folder);
 }
 
 TEST(DesignBatchOutput, AFileSizeLimitPartWayLeavesWholeRowsAndFails) {
-  const fs::path folder = testing::freshTempFolder("batch-size-limit");
+  const testing::ScratchFolder scratch("batch-size-limit");
+  const fs::path& folder = scratch.path();
   std::ofstream(folder / "batch.csv") << batchOf(501);
   // 64 blocks of 512 bytes: about half of the batch's rows.
   const int status = runShell("cd " + folder.string() + " && (ulimit -f 64; " + kDesign +
@@ -113,14 +114,14 @@ TEST(DesignBatchOutput, AFileSizeLimitPartWayLeavesWholeRowsAndFails) {
   const long failed = failedLineOf(readFile(folder / "err"), "File too large");
   EXPECT_GT(failed, 10);
   expectWholeRows(csv, failed);
-  fs::remove_all(folder);
 }
 
 TEST(DesignBatchOutput, AFullDiskPartWayLeavesWholeRowsAndFails) {
   if (runShell("unshare -rm true 2>/dev/null") != 0) {
     GTEST_SKIP() << "no private mount namespace here (unshare -rm)";
   }
-  const fs::path folder = testing::freshTempFolder("batch-full-disk");
+  const testing::ScratchFolder scratch("batch-full-disk");
+  const fs::path& folder = scratch.path();
   fs::create_directory(folder / "disk");
   std::ofstream(folder / "batch.csv") << batchOf(501);
   // A 32 KiB file system that fills about half-way through.
@@ -132,7 +133,6 @@ TEST(DesignBatchOutput, AFullDiskPartWayLeavesWholeRowsAndFails) {
   const long failed = failedLineOf(readFile(folder / "err"), "No space left on device");
   EXPECT_GT(failed, 10);
   expectWholeRows(readFile(folder / "out.csv"), failed);
-  fs::remove_all(folder);
 }
 
 // The program on a batch from `batch`, standard output to `out`, started with the default
@@ -165,7 +165,8 @@ std::size_t wholeJsonLines(const std::string& text) {
 
 TEST(DesignBatchOutput, ASignalBetweenRowsEndsWithItsStatusAndWholeRows) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    const fs::path folder = testing::freshTempFolder("batch-signal");
+    const testing::ScratchFolder scratch("batch-signal");
+    const fs::path& folder = scratch.path();
     ASSERT_EQ(::mkfifo((folder / "batch").c_str(), 0600), 0);
     const int out = ::open((folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t pid = startBatch(folder / "batch", out, folder / "err");
@@ -185,12 +186,12 @@ TEST(DesignBatchOutput, ASignalBetweenRowsEndsWithItsStatusAndWholeRows) {
     ::close(batch);
     EXPECT_EQ(exitStatus(status), 128 + signal) << strsignal(signal);
     EXPECT_EQ(wholeJsonLines(readFile(folder / "out")), 3u) << strsignal(signal);
-    fs::remove_all(folder);
   }
 }
 
 TEST(DesignBatchOutput, ASignalWhileARowWaitsToBeWrittenEndsAfterThatRow) {
-  const fs::path folder = testing::freshTempFolder("batch-signal-row");
+  const testing::ScratchFolder scratch("batch-signal-row");
+  const fs::path& folder = scratch.path();
   std::ofstream(folder / "batch.csv") << batchOf(2000);
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
@@ -219,11 +220,11 @@ TEST(DesignBatchOutput, ASignalWhileARowWaitsToBeWrittenEndsAfterThatRow) {
   const std::size_t rows = wholeJsonLines(text);
   EXPECT_GT(rows, 10u);
   EXPECT_LT(rows, 2000u);
-  fs::remove_all(folder);
 }
 
 TEST(DesignBatchOutput, ARunawayLineCostsNoMemoryAndLosesNoRows) {
-  const fs::path folder = testing::freshTempFolder("batch-long-line");
+  const testing::ScratchFolder scratch("batch-long-line");
+  const fs::path& folder = scratch.path();
   // 20 designs, a line of 200 MB of commas, 20 designs, fed through a pipe.
   const std::string command =
       "cd " + folder.string() +
@@ -246,7 +247,6 @@ TEST(DesignBatchOutput, ARunawayLineCostsNoMemoryAndLosesNoRows) {
   const std::string out = readFile(folder / "out");
   EXPECT_EQ(wholeJsonLines(out), 41u);
   EXPECT_LT(out.size(), 100000u) << "a failure row without the line";
-  fs::remove_all(folder);
 }
 
 }  // namespace

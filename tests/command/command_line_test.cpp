@@ -225,7 +225,8 @@ TEST(DesignCommand, TextReportSignsFollowTheLocale) {
 }
 
 TEST(DesignCommand, TableFaultsGiveTheErrorNumberAndMessage) {
-  const testing::fs::path driveC = testing::freshTempFolder("faulty-drive-c");
+  const testing::ScratchFolder scratch("faulty-drive-c");
+  const testing::fs::path& driveC = scratch.path();
   // No TOLVANEK folder: path not found; an empty folder: file not found.
   CommandRun run = runCommand("lowpass 1k", "", driveC.string());
   EXPECT_EQ(run.status, 1);
@@ -236,7 +237,6 @@ TEST(DesignCommand, TableFaultsGiveTheErrorNumberAndMessage) {
   EXPECT_EQ(run.err, "tolvanek: design: error 53: File not found (" +
                          (driveC / "TOLVANEK" / "10RESARY.DAT").string() + ")\n");
   EXPECT_EQ(run.out, "");
-  testing::fs::remove_all(driveC);
 }
 
 TEST(DesignCommand, JsonHasTheDocumentedKeysWithNumbersAsNumbers) {
@@ -351,13 +351,13 @@ TEST(DesignCommand, BatchRunsEveryLineInOrderAndReportsEachFailure) {
 }
 
 TEST(DesignCommand, BatchReadsAFileAndAReportThatCannotBeWrittenFails) {
-  const testing::fs::path folder = testing::freshTempFolder("batch-file");
+  const testing::ScratchFolder scratch("batch-file");
+  const testing::fs::path& folder = scratch.path();
   std::ofstream(folder / "designs.csv") << "notch,60,,5\nbandpass,50,5000,\n";
   const CommandRun run = runCommand("--batch " + (folder / "designs.csv").string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(lineCount(run.out), 3) << run.out;
   EXPECT_NE(run.out.find("\nbandpass,,50,5000,1,"), std::string::npos) << run.out;
-  testing::fs::remove_all(folder);
 
   const int status = std::system((std::string(TOLVANEK_BINARY) + " design --drive-c " +
                                   TOLVANEK_BUILD_DRIVE_C + " lowpass 1k >/dev/full 2>/dev/null")

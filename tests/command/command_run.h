@@ -22,8 +22,8 @@ struct CommandRun {
 inline CommandRun runCommand(const std::string& arguments, const std::string& input = "",
                              const std::string& driveC = TOLVANEK_BUILD_DRIVE_C,
                              const std::string& locale = "C.UTF-8") {
-  static int runs = 0;
-  const fs::path folder = freshTempFolder("command-" + std::to_string(++runs));
+  const ScratchFolder scratch("command");
+  const fs::path& folder = scratch.path();
   std::ofstream(folder / "in") << input;
   const std::string command = "cd " + folder.string() + " && LC_ALL=" + locale + " " +
                               TOLVANEK_BINARY + " design --drive-c '" + driveC + "' " + arguments +
@@ -31,7 +31,6 @@ inline CommandRun runCommand(const std::string& arguments, const std::string& in
   const int status = std::system(command.c_str());
   CommandRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(folder / "out"),
                  readFile(folder / "err")};
-  fs::remove_all(folder);
   return run;
 }
 

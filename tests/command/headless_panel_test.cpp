@@ -39,7 +39,8 @@ TEST(HeadlessPanel, ListsTheCommandsPanelTexts) {
       {"4\n10000000\n10\n", "notch 10M --tolerance 10"},
   };
   for (const Design& design : designs) {
-    const testing::fs::path folder = testing::freshTempFolder("headless-panel");
+    const testing::ScratchFolder scratch("headless-panel");
+    const testing::fs::path& folder = scratch.path();
     std::ofstream(folder / "keys") << "\n" << design.keys << "\n5\n";
     ASSERT_EQ(testing::runHeadless(folder / "keys", folder / "dump"), 0) << design.keys;
     // The snapshots are the title, the menu, one per entry, the results, the menu, the end.
@@ -48,7 +49,6 @@ TEST(HeadlessPanel, ListsTheCommandsPanelTexts) {
     char name[16];
     std::snprintf(name, sizeof name, "%04d.txt", entries + 2);
     const std::string results = testing::readFile(folder / "dump" / name);
-    testing::fs::remove_all(folder);
 
     const testing::CommandRun run =
         testing::runCommand(std::string(design.arguments) + " --format json");

@@ -29,7 +29,8 @@ std::map<std::string, double> measurementsOf(const std::string& output) {
 }
 
 std::map<std::string, double> simulate(const std::string& netlist) {
-  const testing::fs::path folder = testing::freshTempFolder("ngspice");
+  const testing::ScratchFolder scratch("ngspice");
+  const testing::fs::path& folder = scratch.path();
   std::ofstream(folder / "design.cir") << netlist;
   const std::string command =
       "cd " + folder.string() + " && ngspice -b design.cir >out.txt 2>&1 </dev/null";
@@ -37,7 +38,6 @@ std::map<std::string, double> simulate(const std::string& netlist) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << testing::readFile(folder / "out.txt");
   std::map<std::string, double> values = measurementsOf(testing::readFile(folder / "out.txt"));
-  testing::fs::remove_all(folder);
   return values;
 }
 

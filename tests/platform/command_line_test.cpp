@@ -161,20 +161,21 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 
 // The dump folder is made (with its parents) before anything runs.
 TEST(CommandLine, DumpFolderIsMadeBeforeTheRun) {
-  const fs::path folder = testing::freshTempFolder("command-line-dump");
+  const testing::ScratchFolder scratch("command-line-dump");
+  const fs::path& folder = scratch.path();
   const fs::path dump = folder / "new" / "dumps";
   const ParsedCommandLine parsed =
       parseCommandLine({"--headless", "--keys", "-", "--dump", dump.string()}, "drive-c");
   EXPECT_TRUE(parsed.run) << parsed.error;
   EXPECT_TRUE(fs::is_directory(dump));
   EXPECT_EQ(parsed.commandLine.frontEnd.dumpDirectory, dump);
-  fs::remove_all(folder);
 }
 
 // The program itself: the usage error's one line on standard error, nothing on standard
 // output, status 2, and no folder made.
 TEST(CommandLine, TheProgramWritesTheUsageErrorAlone) {
-  const fs::path folder = testing::freshTempFolder("command-line-program");
+  const testing::ScratchFolder scratch("command-line-program");
+  const fs::path& folder = scratch.path();
   const std::string command = std::string(TOLVANEK_BINARY) +
                               " --scale 3 --headless --keys - --dump " +
                               (folder / "dump").string() + " </dev/null >" +
@@ -185,14 +186,14 @@ TEST(CommandLine, TheProgramWritesTheUsageErrorAlone) {
   EXPECT_EQ(testing::readFile(folder / "err"), "tolvanek: --scale works only with --window\n");
   EXPECT_EQ(testing::readFile(folder / "out"), "");
   EXPECT_FALSE(fs::exists(folder / "dump"));
-  fs::remove_all(folder);
 }
 
 // The program itself, given arguments that hold a line break and an escape, for its command
 // line, for a front end's start and for the design command: exactly one line on standard error,
 // with them shown escaped.
 TEST(CommandLine, TheProgramEscapesControlCharactersInItsOneLine) {
-  const fs::path folder = testing::freshTempFolder("command-line-escapes");
+  const testing::ScratchFolder scratch("command-line-escapes");
+  const fs::path& folder = scratch.path();
   const struct {
     const char* arguments;  // shell words, the control characters inside single quotes
     int status;
@@ -217,7 +218,6 @@ TEST(CommandLine, TheProgramEscapesControlCharactersInItsOneLine) {
     EXPECT_EQ(testing::readFile(folder / "err"), c.error) << c.arguments;
     EXPECT_EQ(testing::readFile(folder / "out"), "") << c.arguments;
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The terminal and window front ends are modules the program loads when it starts them:
-# installed, the program finds them; without them it says so in one line with status 1; and a
-# headless run maps none of their libraries.
-# Usage: front_end_modules_test.sh BUILD_DIR PROGRAM [CMAKE]
+# installed, the program finds them; without them, or with one that is not the module it
+# expects, it says so in one line with status 1; and a headless run maps none of their
+# libraries.
+# Usage: front_end_modules_test.sh BUILD_DIR PROGRAM CMAKE ODD_MODULES_DIR
 set -euo pipefail
-build=${1:?usage: $0 build-dir program [cmake]}
-program=${2:?usage: $0 build-dir program [cmake]}
-cmake=${3:-cmake}
+usage="usage: $0 build-dir program cmake odd-modules-dir"
+build=${1:?$usage}
+program=${2:?$usage}
+cmake=${3:?$usage}
+odd=${4:?$usage}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -46,6 +49,34 @@ for name in terminal window; do
   run "$scratch/alone/bin/tolvanek" --"$name"
   expect_line "no $name module" "tolvanek: the $name front end is missing: no tolvanek-$name.so in"
 done
+
+# A module that is not the one expected: swapped for the other front end, of another interface
+# version, left from the first interface, not a shared object at all. One line naming the file
+# and what was expected, status 1, and nothing started.
+mkdir -p "$scratch/odd"
+cp "$program" "$scratch/odd/"
+# refused NAME MODULE-FILE FRONT-END REASON
+refused() {
+  local file="$scratch/odd/tolvanek-$3.so"
+  rm -f "$scratch"/odd/*.so
+  cp "$2" "$file"
+  run "$scratch/odd/tolvanek" --"$3"
+  expect_line "$1" "tolvanek: cannot load the $3 front end: $file $4"
+}
+refused "window as terminal" "$build/tolvanek-window.so" terminal \
+  "holds the window front end, and this program expects the terminal front end there"
+refused "terminal as window" "$build/tolvanek-terminal.so" window \
+  "holds the terminal front end, and this program expects the window front end there"
+refused "newer interface" "$odd/tolvanek-newer.so" terminal \
+  "is a front-end module of interface version "
+refused "first interface" "$odd/tolvanek-older.so" window \
+  "is not a front-end module of this program (it has no tolvanek_front_end_module)"
+printf 'not a module\n' >"$scratch/junk.so"
+rm -f "$scratch"/odd/*.so
+cp "$scratch/junk.so" "$scratch/odd/tolvanek-terminal.so"
+run "$scratch/odd/tolvanek" --terminal
+expect_line "not a shared object" \
+  "tolvanek: cannot load the terminal front end: $scratch/odd/tolvanek-terminal.so: "
 
 # The loader's own record of every shared object it maps, those of a module among them.
 libraries='lib(SDL2|chafa|ncurses|tinfo)'

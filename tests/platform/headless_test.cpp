@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "console/screen_model.h"
@@ -43,10 +44,11 @@ std::size_t charactersIn(const std::string& line) {
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = testing::freshTempFolder(
-        std::string("headless-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch.emplace(std::string("headless-") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = scratch->path();
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { scratch.reset(); }
 
   // Runs the program with `arguments` (after the shell commands of `before`); standard output
   // and error go to files in the folder.
@@ -97,6 +99,7 @@ class HeadlessTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::optional<testing::ScratchFolder> scratch;
   fs::path folder;
 };
 

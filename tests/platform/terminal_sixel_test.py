@@ -24,15 +24,18 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, HERE)
 from fake_terminal import FakeTerminal  # noqa: E402
-from terminal_tmux_test import read_png_indices  # noqa: E402
+from png_reader import read_png_indices  # noqa: E402
+from waiting import WAIT_SECONDS, wait_for  # noqa: E402
 
-WAIT_SECONDS = 15.0
 CELLS = ((8, 16), (6, 13))
 SIZE = (80, 32)  # room for the 30 rows and a row below, so the picture holds them all
 VT340_ANSWER = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # recorded from xterm 379 -ti vt340
-DESIGN = [b"\r", b"4\r", b"60\r", b"5\r"]  # a notch design, 60 Hz, 5 %
+# A notch design, 60 Hz, 5 %: each group of keys typed once the screen shows its text.
+DESIGN = [(b"Press <ENTER> to continue.", b"\r"),
+          (b"Make a selection from the MAIN MENU", b"4\r"),
+          (b"The cutoff frequency (in hertz)=", b"60\r"),
+          (b"Resistor tolerance (1, 5, or 10)=", b"5\r")]
 TYPED = b"R1 2.7k"
 PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
            (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
@@ -113,6 +116,12 @@ def pictures(sent):
         pos = end + 2
 
 
+def raster(data):
+    """The width and height a sixel picture declares."""
+    match = re.search(rb'"\d+;\d+;(\d+);(\d+)', data)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
 def reduced(pixels, cell):
     """The headless screen's colour numbers in cells of `cell` pixels, from 8 x 16 down: each
     screen pixel goes into the terminal pixel its position scales to, where the one farthest
@@ -145,7 +154,7 @@ def reduced(pixels, cell):
 def headless_results(binary, drive_c, folder):
     keys = os.path.join(folder, "keys")
     with open(keys, "wb") as out:
-        out.write(b"".join(DESIGN).replace(b"\r", b"\n"))
+        out.write(b"".join(keys for _, keys in DESIGN).replace(b"\r", b"\n"))
     subprocess.run([binary, "--headless", "--keys", keys, "--dump", os.path.join(folder, "dump"),
                     "--drive-c", drive_c], stderr=subprocess.DEVNULL)
     table = open(os.path.join(folder, "dump", "snapshots.tsv")).read().split("\n")[1:]
@@ -159,25 +168,52 @@ def run(binary, drive_c, cell):
            "TERM": "xterm-256color"}
     terminal = FakeTerminal([binary, "--terminal", "--drive-c", drive_c], env, size=SIZE,
                             device_answer=VT340_ANSWER, cell_pixels=cell)
-    for keys in DESIGN:
-        terminal.pump(0.3)
+    whole_size = (80 * cell[0], 30 * cell[1])
+
+    def await_sent(condition, what):
+        wait_for(condition, what, meanwhile=terminal.pump)
+
+    def whole_pictures(start):
+        return [p for p in pictures(terminal.sent[start:]) if raster(p[2]) == whole_size]
+
+    for text, keys in DESIGN:
+        mark = len(terminal.sent)
+        await_sent(lambda: text in terminal.sent[mark:], "the screen never showed %r" % text)
         terminal.type(keys)
-    terminal.pump(0.5)
+    mark = len(terminal.sent)
+    await_sent(lambda: bool(whole_pictures(mark)), "the results screen sent no whole picture")
     before_typing = len(terminal.sent)
-    for key in TYPED:
-        terminal.type(bytes([key]))
-        terminal.pump(0.15)
+
+    # A key that changes the screen sends the picture of its cell, at its column; a blank
+    # changes no pixel, and only the cursor moves on.
+    def type_keys(keys, columns, start):
+        for key, column in zip(keys, columns):
+            mark = len(terminal.sent)
+            terminal.type(key)
+            if column is None:
+                await_sent(lambda: len(terminal.sent) > mark, "the program did not answer %r" % key)
+            else:
+                await_sent(lambda: any(c == column for _, c, _ in pictures(terminal.sent[start:])),
+                           "no picture at column %s for %r" % (column, key))
+
+    first = len(terminal.sent)
+    terminal.type(TYPED[:1])
+    await_sent(lambda: bool(pictures(terminal.sent[first:])), "the first key sent no picture")
+    prompt = pictures(terminal.sent[first:])[0][1]
+    columns = [None if key == ord(" ") else prompt + i for i, key in enumerate(TYPED)]
+    type_keys([bytes([key]) for key in TYPED[1:]], columns[1:], before_typing)
     typed = len(terminal.sent)
     # A resize and back: the screen drawn anew, the whole picture sent again.
-    for columns, rows in ((SIZE[0] + 2, SIZE[1] + 2), SIZE):
+    for columns_now, rows in ((SIZE[0] + 2, SIZE[1] + 2), SIZE):
         fcntl.ioctl(terminal.master, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", rows, columns, columns * cell[0], rows * cell[1]))
+                    struct.pack("HHHH", rows, columns_now, columns_now * cell[0], rows * cell[1]))
+        mark = len(terminal.sent)
         terminal.process.send_signal(signal.SIGWINCH)  # the program has no controlling terminal
-        terminal.pump(0.5)
+        await_sent(lambda: bool(whole_pictures(mark)),
+                   "no whole picture after the resize to %d x %d" % (columns_now, rows))
     redrawn = len(terminal.sent)
-    for _ in TYPED:
-        terminal.type(b"\x7f")
-        terminal.pump(0.15)
+    # Rubbed out from the end: each key that inked its cell clears it with a picture again.
+    type_keys([b"\x7f"] * len(TYPED), columns[::-1], redrawn)
     typed_end = len(terminal.sent)
     terminal.type(b"\r5\r")
     status, stderr = terminal.finish(WAIT_SECONDS)

@@ -11,6 +11,7 @@ when tmux is not installed.
 
 import argparse
 import dataclasses
+import fcntl
 import os
 import re
 import shlex
@@ -20,11 +21,13 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
-import zlib
+import termios
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from png_reader import read_png_indices  # noqa: E402
+from waiting import hold_for, wait_for  # noqa: E402
 
 SKIP = 77
-WAIT_SECONDS = 15.0
 
 # The PC's colour order in the terminal's ANSI order (PC 1 blue is ANSI 4, PC 4 red is ANSI 1).
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -60,6 +63,10 @@ class Case:
     ctrl_c_at_notice: bool = False
     summary: str = ""  # a line the ordinary screen must show once the program has ended
     quiet: bool = False  # run with --quiet: no line of the design is left behind
+    # The test build's fault hook in the terminal's module (TOLVANEK_FAULT): "error" or "memory"
+    # thrown at the results prompt, after the last group. The program runs from a copy beside
+    # the build's fault-hook modules; standard error must be `stderr` exactly.
+    fault: str = ""
 
 
 CASES = {
@@ -155,6 +162,16 @@ CASES = {
     "monochrome_vt100": Case(term="vt100", entries=[
         "<Enter>", "7<Enter>", "<Enter>", "3<Enter>", "100<Enter>", "10000<Enter>", "1<Enter>",
         "<Enter>", "5<Enter>"]),
+    # A failure thrown inside the terminal's module at the results prompt: the terminal is
+    # given back, then one line and status 1.
+    "front_end_fault_restores_terminal": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>"], fault="error", status=1,
+        stderr="tolvanek: the fault hook failed at the results prompt\n"),
+    # Out of memory inside the terminal's module at the results prompt: the error stop of
+    # error 7 on the screen, its key wait, status 255 and its line.
+    "front_end_out_of_memory_is_error_7": Case(
+        entries=["<Enter>", "1<Enter>", "1000<Enter>", "5<Enter>"], fault="memory", status=255,
+        stderr="tolvanek: error 7: Out of memory\n"),
 }
 
 # A design of each kind, the selection notice and the error stop in the smallest terminal that
@@ -233,47 +250,6 @@ def shown_rows(snapshot, height):
 
 
 # --- the headless dumps ---------------------------------------------------------------------
-
-def read_png_indices(path):
-    """The colour numbers of a 4-bit palette PNG as written by the headless dumps."""
-    data = open(path, "rb").read()
-    pos, idat = 8, b""
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            assert depth == 4 and colour_type == 3, "expected a 4-bit palette picture"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = (width + 1) // 2
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - 1] if i else 0
-            up, up_left = previous[i], previous[i - 1] if i else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
-                line[i] = (line[i] + predictor) & 0xFF
-        previous = line
-        pixels = []
-        for byte in line:
-            pixels += [byte >> 4, byte & 0x0F]
-        rows.append(pixels[:width])
-    return rows
-
 
 @dataclasses.dataclass
 class Snapshot:
@@ -407,10 +383,17 @@ def paper_of(snapshot):
     return max(sorted(counts), key=counts.get)
 
 
+# The calls a program blocks in when it waits for a key, by their numbers on this machine:
+# poll(fds, n, -1) (the int -1) and ppoll(fds, n, NULL, ...); a poll with a timeout is the wait
+# for the rest of a key sequence, or the error stop's pause.
+POLL, PPOLL = {"x86_64": (7, 271), "aarch64": (None, 73)}.get(os.uname().machine, (None, None))
+
+
 class Pane:
-    def __init__(self, socket, size):
+    def __init__(self, socket, size, pid_file):
         self.socket = socket  # a private server's socket, inside the row's own folder
         self.width, self.height = size
+        self.pid_file = pid_file  # where the pane's command writes the program's process id
 
     def tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.socket, "-f", os.devnull] + list(args),
@@ -432,9 +415,55 @@ class Pane:
 
     def send(self, script):
         for key in tmux_keys(script):
+            before = self.bytes_read()
             self.tmux("send-keys", "-t", "main", *key)
-            if key == ("Escape",):
-                time.sleep(0.1)  # a lone Esc, not the start of a sequence
+            if key == ("Escape",):  # a lone Esc, not the start of a sequence
+                wait_for(lambda: self.program_waits(read_from=before, at_least=1),
+                         "the program did not take the Esc on its own")
+
+    def bytes_read(self):
+        """How many bytes the program has read so far (0 before it has started)."""
+        try:
+            pid = int(open(self.pid_file).read())
+            for line in open("/proc/%d/io" % pid):
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        except (OSError, ValueError):
+            pass
+        return 0
+
+    def program_waits(self, read_from=None, at_least=0):
+        """Whether the program has read every byte the pane has typed (and at least `at_least`
+        bytes since it had read `read_from`) and sleeps in its wait for a key."""
+        if read_from is not None and self.bytes_read() < read_from + at_least:
+            return False
+        try:
+            pid = int(open(self.pid_file).read())
+            fd = os.open(self.value("pane_tty"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except (OSError, ValueError):
+            return False
+        try:
+            unread = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
+        if unread:
+            return False
+        try:
+            if PPOLL is None:
+                raise PermissionError
+            call = open("/proc/%d/syscall" % pid).read().split()
+        except PermissionError:  # where only a tracer may read it: sleeping in a poll at least
+            try:
+                return "poll" in open("/proc/%d/wchan" % pid).read()
+            except OSError:
+                return False
+        except OSError:
+            return False
+        if len(call) < 4:
+            return False
+        timeout = int(call[3], 16)
+        return ((call[0] == str(POLL) and timeout & 0xFFFFFFFF == 0xFFFFFFFF)
+                or (call[0] == str(PPOLL) and timeout == 0))
 
     def capture(self):
         return self.tmux("capture-pane", "-t", "main", "-e", "-p", "-N").stdout
@@ -504,17 +533,6 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def wait_for(condition, what):
-    deadline = time.monotonic() + WAIT_SECONDS
-    while True:
-        result = condition()
-        if result is True or (result is not False and not result):
-            return
-        if time.monotonic() > deadline:
-            raise AssertionError("%s\n%s" % (what, result if result not in (True, False) else ""))
-        time.sleep(0.05)
-
-
 # --- one row ---------------------------------------------------------------------------------
 
 # Starts the program as a shell with job control would: in a process group of its own that
@@ -560,10 +578,16 @@ def run_case(name, case, binary, build_drive_c):
             snapshots.pop()
         if not case.entries:  # the program does not get as far as its first screen
             snapshots = []
-        assert len(snapshots) == len(case.entries) + (1 if case.kill else 0), (
+        assert len(snapshots) == len(case.entries) + (1 if case.kill or case.fault else 0), (
             "the table's key groups (%d) do not match the program's waits (%d)"
             % (len(case.entries), len(snapshots)))
 
+        if case.fault:
+            # The program finds its modules beside itself: a copy beside the fault-hook ones.
+            hooked = os.path.join(os.path.dirname(os.path.abspath(binary)), "fault-hook")
+            for name in ("tolvanek-terminal.so", "tolvanek-window.so"):
+                shutil.copy(os.path.join(hooked, name), work)
+            binary = shutil.copy(binary, work)
         wrapper = os.path.join(work, "run.sh")
         launch = "sh -c 'echo $$ > \"$0\"; exec \"$@\"'"
         if case.suspend_at is not None:
@@ -583,9 +607,12 @@ exec sleep 600
            quiet="--quiet" if case.quiet else "",
            binary=shlex.quote(binary), drive=shlex.quote(drive_c)))
 
-        pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size)
+        pane = Pane(os.path.join(work, "tmux"), case.small_first or case.size,
+                    os.path.join(work, "pid"))
         colours = {"screen": 8, "vt100": 0}.get(case.term, 16)
         env = {"TERM": case.term, "LANG": case.locale, "LC_ALL": "", "LC_CTYPE": ""}
+        if case.fault:
+            env["TOLVANEK_FAULT"] = case.fault
         status_file = os.path.join(work, "status")
         output = os.path.join(work, "output")
         try:
@@ -614,16 +641,23 @@ exec sleep 600
                 wait_for(matches(snapshots[index]),
                          "wait %d (before %r) differs from the headless screen" % (index + 1, keys))
                 if case.typeahead_at and case.typeahead_at[0] == index - 1:
-                    time.sleep(0.8)
-                    assert not os.path.exists(status_file), "keys typed ahead answered the stop"
+                    # The stop has paused and dropped what was typed: it waits, and goes on
+                    # waiting.
+                    wait_for(lambda: os.path.exists(status_file) or pane.program_waits(),
+                             "the stop did not come to its wait for a key")
+                    hold_for(lambda: not os.path.exists(status_file)
+                             and not matches(snapshots[index])(),
+                             "keys typed ahead answered the stop", 0.8)
                 if case.resize_at and case.resize_at[0] == index:
                     pane.resize(case.resize_at[1])
                     wait_for(matches(snapshots[index]),
                              "wait %d differs after the resize" % (index + 1))
                 if case.reports_at and case.reports_at[0] == index:
-                    pane.tmux("send-keys", "-t", "main", "-H",
-                              *re.findall("..", case.reports_at[1]))
-                    time.sleep(0.3)
+                    report = re.findall("..", case.reports_at[1])
+                    before = pane.bytes_read()
+                    pane.tmux("send-keys", "-t", "main", "-H", *report)
+                    wait_for(lambda: pane.program_waits(read_from=before, at_least=len(report)),
+                             "the program did not read the report")
                     wait_for(matches(snapshots[index]), "a terminal report changed the screen")
                 if case.suspend_at == index:
                     pid = int(open(os.path.join(work, "pid")).read())
@@ -631,7 +665,8 @@ exec sleep 600
                     os.kill(pid, signal.SIGTSTP)
                     wait_for(lambda: pane.value("alternate_on") == "0",
                              "the normal screen did not come back on SIGTSTP")
-                    assert b"\x1b[2 q" in recorded()[before:], "the cursor shape was not reset"
+                    wait_for(lambda: b"\x1b[2 q" in recorded()[before:],
+                             "the cursor shape was not reset")
                     assert pane.value("cursor_flag") == "1", "the cursor is hidden while stopped"
                     stopped = len(recorded())
                     os.kill(pid, signal.SIGCONT)
@@ -645,11 +680,16 @@ exec sleep 600
                 wait_for(matches(snapshots[-1]), "the typed keys differ from the headless screen")
                 pid = int(open(os.path.join(work, "pid")).read())
                 # Waiting for a key is a blocking wait: a second of it costs no CPU time.
+                wait_for(pane.program_waits, "the program does not wait for a key")
                 used = cpu_ticks(pid)
-                time.sleep(1.0)
-                used = cpu_ticks(pid) - used
-                assert used <= 2, "the key wait used %d clock ticks of CPU in a second" % used
+                hold_for(lambda: cpu_ticks(pid) - used <= 2,
+                         "the key wait used more than 2 clock ticks of CPU in a second", 1.0,
+                         interval=0.1)
                 os.kill(pid, case.kill)
+            if case.fault == "memory":
+                wait_for(lambda: "Out of memory in module TOLVANEK" in
+                         SGR.sub("", pane.capture()), "no error stop for error 7")
+                pane.send("q")
             wait_for(lambda: os.path.exists(status_file), "the program did not end")
             status = int(open(status_file).read())
             stderr = open(os.path.join(work, "stderr"), errors="replace").read()
@@ -662,6 +702,8 @@ exec sleep 600
             assert pane.value("alternate_on") == "0", "the alternate screen is still on"
             assert pane.value("cursor_flag") == "1", "the cursor is still hidden"
             assert case.stderr in stderr, "standard error %r lacks %r" % (stderr, case.stderr)
+            if case.fault:
+                assert stderr == case.stderr, "standard error %r, wants %r" % (stderr, case.stderr)
             shown = "".join(line.rstrip() + "\n" for line in pane.capture().splitlines())
             if case.summary:
                 assert case.summary in shown, "the ordinary screen %r lacks %r" % (

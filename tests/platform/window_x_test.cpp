@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "window_headless_reference.h"
@@ -132,6 +131,48 @@ std::vector<bool> watchWindow(const std::string& id,
   return seen;
 }
 
+// Polls `condition` every 20 ms until it holds or ten seconds have passed; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition) {
+  for (const auto end = Clock::now() + std::chrono::seconds(10);;) {
+    if (condition()) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Whether the window shows one of `pictures` within ten seconds; `other` says how the last other
+// picture differed from the first of them.
+bool showsOneOf(const std::string& id, const std::vector<std::vector<std::uint8_t>>& pictures,
+                int width, int height, std::string& other) {
+  other = "no picture";
+  return waitUntil([&] {
+    const auto image = readXwd(outputOf("xwd -silent -id " + id));
+    if (!image || image->width != width || image->height != height) return false;
+    if (std::find(pictures.begin(), pictures.end(), image->rgb) != pictures.end()) return true;
+    other = testing::differences(image->rgb, pictures.front(), width);
+    return false;
+  });
+}
+
+// Whether the program sleeps in a wait without a timeout, as the error stop's key wait does
+// once its pause is over (the pause waits with a timeout, and so does an entry, for its
+// cursor's next blink phase): poll(fds, n, -1) or ppoll(fds, n, NULL, ...).
+bool waitsWithoutTimeout(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(in >> number >> fds >> count >> timeout)) return false;  // "running"
+  const unsigned long long value = std::stoull(timeout, nullptr, 16);
+#if defined(__x86_64__)
+  return (number == 7 && (value & 0xFFFFFFFFu) == 0xFFFFFFFFu) || (number == 271 && value == 0);
+#elif defined(__aarch64__)
+  return number == 73 && value == 0;
+#else
+  return true;  // no way to tell here: the picture alone
+#endif
+}
+
 using WindowOnX = testing::VirtualDisplayTest;
 
 // The notice, then at the menu two digits, Ctrl+A and Ctrl+C: the Break stop, whose key ends
@@ -189,19 +230,30 @@ TEST(WindowDisplayLoss, EndsWithOneLineOrWithTheErrorStop) {
   ASSERT_TRUE(testing::onPath("xdotool")) << "xdotool is not installed";
   struct Case {
     const char* name;
-    const char* keys;  // typed one by one before the server goes, as xdotool names them
+    const char* keys;    // typed before the server goes, as xdotool names them
+    const char* script;  // the same keys as a key script, for the headless picture at the end
+    bool stopWait;       // the server goes in the error stop's key wait, past its pause
     int status;
     const char* line;
   };
   const std::string oldDisplay = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
   for (const Case& c :
-       {Case{"at the title", "", 1, "tolvanek: the X server of the window went away"},
-        Case{"at the error stop", "Return 1 Return 1 0 0 0 Return 5 Return", 255,
-             "tolvanek: error 76: Path not found: "}}) {
+       {Case{"at the title", "", "", false, 1, "tolvanek: the X server of the window went away"},
+        Case{"at the error stop", "Return 1 Return 1 0 0 0 Return 5 Return", "\n1\n1000\n5\n", true,
+             255, "tolvanek: error 76: Path not found: "}}) {
     SCOPED_TRACE(c.name);
     const testing::ScratchFolder scratch("display-loss");
     const fs::path noTables = scratch.path() / "no-tables";  // the error stop's Path not found
     fs::create_directories(noTables);
+    const std::vector<testing::Snapshot> expected =
+        testing::headlessSnapshots(c.script, noTables, scratch.path());
+    ASSERT_FALSE(expected.empty());
+    WindowCapture noCursor;
+    noCursor.width = 2 * kFrameWidth;
+    noCursor.height = 2 * kFrameHeight;
+    noCursor.picture = placePicture(noCursor.width, noCursor.height);
+    WindowCapture withCursor = noCursor;
+    withCursor.reason = WaitReason::entryStart;
     const fs::path errors = scratch.path() / "stderr";
     std::optional<testing::VirtualDisplay> display(std::in_place);
     ASSERT_TRUE(display->running()) << "Xvfb did not start";
@@ -222,14 +274,21 @@ TEST(WindowDisplayLoss, EndsWithOneLineOrWithTheErrorStop) {
     const std::string window =
         outputOf("timeout 10 xdotool search --sync --onlyvisible --name '^tolvanek$' | head -1");
     ASSERT_FALSE(window.empty()) << "no window named tolvanek";
-    outputOf("xdotool windowfocus --sync " + window.substr(0, window.find('\n')));
-    std::istringstream keys(c.keys);
-    for (std::string key; keys >> key;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      outputOf("xdotool key " + key);
+    const std::string id = window.substr(0, window.find('\n'));
+    outputOf("xdotool windowfocus --sync " + id);
+    if (*c.keys != '\0') outputOf(std::string("xdotool key ") + c.keys);
+    // The last wait's picture (the cursor in either phase), and the stop past its pause.
+    std::string other;
+    ASSERT_TRUE(showsOneOf(id,
+                           {testing::expectedWindow(expected.back(), withCursor),
+                            testing::expectedWindow(expected.back(), noCursor)},
+                           noCursor.width, noCursor.height, other))
+        << other;
+    if (c.stopWait) {
+      EXPECT_TRUE(waitUntil([&] { return waitsWithoutTimeout(program); }))
+          << "the stop did not come to its key wait";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // into the stop's wait
-    display.reset();                                               // the server goes away
+    display.reset();  // the server goes away
     EXPECT_EQ(exitStatusOf(program, std::chrono::seconds(10)), c.status);
     std::ifstream in(errors);
     std::vector<std::string> lines;

@@ -49,7 +49,8 @@ class GoldenPicture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenPicture, ResultScreenMatchesInEveryPixel) {
   const fs::path keys = kGolden / (GetParam() + ".keys");
-  const fs::path out = testing::freshTempFolder("golden-" + GetParam());
+  const testing::ScratchFolder scratch("golden-" + GetParam());  // kept when a pixel differs
+  const fs::path& out = scratch.path();
   EXPECT_EQ(testing::runHeadless(keys, out), 0)
       << "the key script ends the program with menu entry 5";
 
@@ -73,7 +74,6 @@ TEST_P(GoldenPicture, ResultScreenMatchesInEveryPixel) {
     }
   }
   EXPECT_EQ(differing, 0) << "pixels differ, the first at " << first << " (" << got << ")";
-  if (differing == 0) fs::remove_all(out);
 }
 
 std::vector<std::string> pictureNames() {

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_folder.h"
+
 namespace tolvanek::testing {
 
 namespace fs = std::filesystem;
@@ -21,15 +23,6 @@ inline std::string readFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// An empty folder of this test process under the system's temporary folder.
-inline fs::path freshTempFolder(const std::string& name) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("tolvanek-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
 }
 
 // Runs `tolvanek --headless --keys KEYS --dump DUMP --drive-c DRIVE_C` (by default the

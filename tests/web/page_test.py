@@ -28,9 +28,10 @@ import sys
 import tempfile
 import time
 import urllib.request
-import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
+import png_reader  # noqa: E402  Debian's python3-pil
 GOLDEN = HERE.parent / "data" / "golden"
 WIDTH, HEIGHT = 640, 480
 TEXT_TOP = 40  # the text screen's 400 rows stand centred in the 480
@@ -129,63 +130,10 @@ def lacks_code(key, modifiers):
 
 # --- the headless pictures ---
 
-HIGH_NIBBLE = bytes(b >> 4 for b in range(256))
-LOW_NIBBLE = bytes(b & 0x0F for b in range(256))
-
-
-def unfilter(kind, line, previous):
-    """Undoes a PNG row filter in place (the dumps' rows are mostly unfiltered)."""
-    for x in range(len(line)):
-        left = line[x - 1] if x else 0
-        up = previous[x]
-        corner = previous[x - 1] if x else 0
-        if kind == 1:
-            line[x] = (line[x] + left) & 0xFF
-        elif kind == 2:
-            line[x] = (line[x] + up) & 0xFF
-        elif kind == 3:
-            line[x] = (line[x] + (left + up) // 2) & 0xFF
-        elif kind == 4:
-            p = left + up - corner
-            pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-            best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-            line[x] = (line[x] + best) & 0xFF
-
-
 @functools.lru_cache(maxsize=None)
 def read_png(path):
-    """Width, height, palette and colour numbers of the dumps' 4-bit palette PNG."""
-    data = path.read_bytes()
-    pos, chunks = 8, {}
-    idat = b""
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IDAT":
-            idat += body
-        else:
-            chunks[kind] = body
-        pos += 12 + length
-    width = int.from_bytes(chunks[b"IHDR"][0:4], "big")
-    height = int.from_bytes(chunks[b"IHDR"][4:8], "big")
-    assert chunks[b"IHDR"][8:10] == bytes([4, 3]), "4-bit palette expected"
-    plte = chunks[b"PLTE"]
-    palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
-    raw = zlib.decompress(idat)
-    stride = (width + 1) // 2
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind != 0:
-            unfilter(kind, line, previous)
-        previous = line
-        row = bytearray(2 * stride)
-        row[0::2] = line.translate(HIGH_NIBBLE)
-        row[1::2] = line.translate(LOW_NIBBLE)
-        rows.append(row[:width])
-    return width, height, palette, rows
+    """Width, height, palette and colour numbers of a dump's picture, read once."""
+    return png_reader.read_png(path)
 
 
 @dataclasses.dataclass

@@ -34,7 +34,10 @@ int gPipeRead = -1;
 int gPipeWrite = -1;
 std::array<struct sigaction, kSignals.size()> gPreviousActions{};
 
-// The terminal in use, so that an exception nobody catches still gives the terminal back.
+// The terminal in use, so that std::terminate still gives the terminal back: the handler set
+// here is the module's runtime's, for a fault inside the module; the program's runtime has its
+// own, which calls restoreActiveTerminal through the module's table
+// (platform/front_end_module.h).
 TerminalLifetime* gActive = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
 
@@ -46,7 +49,7 @@ extern "C" void noteSignal(int number) {
 }
 
 [[noreturn]] void restoreThenTerminate() {
-  if (gActive) gActive->restore();
+  restoreActiveTerminal();
   if (gPreviousTerminate) gPreviousTerminate();
   std::abort();
 }
@@ -101,6 +104,10 @@ void requireCursorAddressing() {
 }
 
 }  // namespace
+
+void restoreActiveTerminal() noexcept {
+  if (gActive) gActive->restore();
+}
 
 void requireUsableTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

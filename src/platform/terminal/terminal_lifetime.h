@@ -12,6 +12,10 @@ namespace tolvanek {
 // when not.
 void requireUsableTerminal();
 
+// Gives the terminal in use back at once, as TerminalLifetime::restore does; nothing when none
+// is in use. For a terminate handler.
+void restoreActiveTerminal() noexcept;
+
 // What woke the key wait besides a key.
 struct Wakeups {
   int endSignal = 0;       // SIGTERM, SIGHUP, SIGINT or SIGQUIT sent from outside; 0 for none
@@ -32,7 +36,6 @@ class TerminalLifetime {
   // Gives the terminal back exactly as it was: cursor shape and visibility, modes, colours,
   // the normal screen; the signal handlers of before. Safe to call more than once.
   void restore();
-  bool active() const { return active_; }
 
   // Blocks until the terminal has input or a signal arrives, using no CPU meanwhile.
   // Returns false when the terminal is gone (hung up).
