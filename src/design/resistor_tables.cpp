@@ -3,6 +3,7 @@
 
 #include "design/resistor_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace tolvanek {
 namespace {
 
 constexpr long kRecordLength = 8;
+static_assert(TableFile::kBlockSize % kRecordLength == 0);
 
 // A failed open as the error numbers of the disk operations name it. A missing name is told
 // apart by its folder: a folder that is not there is 76, a file missing from a folder is 53.
@@ -116,22 +118,65 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, Sourc
   size_ = file_->size();
 }
 
+bool TableFile::readWithinBlock(std::uint64_t offset, std::span<unsigned char> bytes) {
+  // A file that grows while it is read, or that never ends, is read only to its first size.
+  if (offset > size_ || bytes.size() > size_ - offset) return false;
+  const std::uint64_t index = offset / kBlockSize;
+  if (const Block* block = blockAt(index)) {
+    const std::uint64_t within = offset - index * kBlockSize;
+    // The block is short when the file shrank after the open.
+    if (within > block->bytes.size() || bytes.size() > block->bytes.size() - within) return false;
+    std::memcpy(bytes.data(), block->bytes.data() + within, bytes.size());
+    return true;
+  }
+  return readDirectly(offset, bytes);
+}
+
+// The block, read now if it is not kept; nothing when its read fails.
+const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
+  if (first_ && first_->index == index) return &*first_;
+  if (later_ && later_->index == index) return &*later_;
+  if (failedBlock_ == index) return nullptr;
+  const std::uint64_t start = index * kBlockSize;
+  Block block{index,
+              std::vector<unsigned char>(std::min<std::uint64_t>(kBlockSize, size_ - start))};
+  std::size_t got = 0;
+  try {
+    while (got < block.bytes.size()) {
+      const std::size_t count = file_->readAt(start + got, std::span(block.bytes).subspan(got));
+      if (count == 0) break;  // the file shrank after the open
+      got += count;
+    }
+  } catch (const FileFault&) {
+    // The bytes are read as they are asked for instead, which tells where the fault lies.
+    failedBlock_ = index;
+    return nullptr;
+  }
+  block.bytes.resize(got);
+  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  slot = std::move(block);
+  return &*slot;
+}
+
+bool TableFile::readDirectly(std::uint64_t offset, std::span<unsigned char> bytes) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t count = file_->readAt(offset + got, bytes.subspan(got));
+    if (count == 0) return false;  // the file ends before the bytes are all there
+    got += count;
+  }
+  return true;
+}
+
 std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
   if (record < 1) raiseError(63, where);
   std::array<unsigned char, kRecordLength> bytes{};
   const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
-  // A file that grows while it is read, or that never ends, is read only to its first size.
-  if (start + kRecordLength > file.size()) return std::nullopt;
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    std::size_t count = 0;
-    try {
-      count = file.file().readAt(start + got, std::span(bytes).subspan(got));
-    } catch (const FileFault& fault) {
-      raiseError(readErrorNumber(fault.error), where);
-    }
-    if (count == 0) return std::nullopt;  // the file ends before this record is complete
-    got += count;
+  try {
+    // No record spans two blocks: a block holds a whole number of records.
+    if (!file.readWithinBlock(start, bytes)) return std::nullopt;
+  } catch (const FileFault& fault) {
+    raiseError(readErrorNumber(fault.error), where);
   }
   std::uint64_t bits = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
