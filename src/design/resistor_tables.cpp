@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -75,6 +76,29 @@ bool isStandardValue(double value, std::optional<double> before) {
   return std::isfinite(single) && single > 0 && (!before || value > *before);
 }
 
+// readTableRecord with the value in `value`: true, or false when the file ends before the
+// record is complete. A scan reads through this, since an optional returned at every record
+// takes a round trip through memory that costs more than the record's read.
+bool readRecord(TableFile& file, long record, double& value, SourceLocation where) {
+  if (record < 1) raiseError(63, where);
+  std::array<unsigned char, kRecordLength> bytes{};
+  const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+  try {
+    // No record spans two blocks: a block holds a whole number of records.
+    if (!file.readWithinBlock(start, bytes)) return false;
+  } catch (const FileFault& fault) {
+    raiseError(readErrorNumber(fault.error), where);
+  }
+  std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes.data(), sizeof bits);
+  } else {
+    for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
+  }
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  return true;
+}
+
 }  // namespace
 
 const Text& dosPathOf(ResistorTable table) {
@@ -118,12 +142,14 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, Sourc
   size_ = file_->size();
 }
 
-bool TableFile::readWithinBlock(std::uint64_t offset, std::span<unsigned char> bytes) {
+bool TableFile::readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes) {
   // A file that grows while it is read, or that never ends, is read only to its first size.
   if (offset > size_ || bytes.size() > size_ - offset) return false;
   const std::uint64_t index = offset / kBlockSize;
   if (const Block* block = blockAt(index)) {
-    const std::uint64_t within = offset - index * kBlockSize;
+    window_ = block->bytes;
+    windowStart_ = index * kBlockSize;
+    const std::uint64_t within = offset - windowStart_;
     // The block is short when the file shrank after the open.
     if (within > block->bytes.size() || bytes.size() > block->bytes.size() - within) return false;
     std::memcpy(bytes.data(), block->bytes.data() + within, bytes.size());
@@ -169,61 +195,52 @@ bool TableFile::readDirectly(std::uint64_t offset, std::span<unsigned char> byte
 }
 
 std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
-  if (record < 1) raiseError(63, where);
-  std::array<unsigned char, kRecordLength> bytes{};
-  const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
-  try {
-    // No record spans two blocks: a block holds a whole number of records.
-    if (!file.readWithinBlock(start, bytes)) return std::nullopt;
-  } catch (const FileFault& fault) {
-    raiseError(readErrorNumber(fault.error), where);
-  }
-  std::uint64_t bits = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
   double value = 0;
-  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  if (!readRecord(file, record, value, where)) return std::nullopt;
   return value;
 }
 
-std::optional<double> TableScan::next() {
+bool TableScan::advance(double& value) {
   const long record = record_ + 1;
-  const std::optional<double> value = readTableRecord(file_, record);
-  if (!value) {
+  double read = 0;
+  if (!readRecord(file_, record, read, SourceLocation::current())) {
     // An empty file, or an incomplete record, is a damaged table; anything else is its end.
     const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
     if (record == 1 || start < file_.size()) throw DamagedTable{record};
-    return std::nullopt;
+    return false;
   }
-  if (!isStandardValue(*value, previous_)) throw DamagedTable{record};
-  previous_ = value;
+  if (!isStandardValue(read, record == 1 ? std::nullopt : std::optional(previous_))) {
+    throw DamagedTable{record};
+  }
+  previous_ = read;
   record_ = record;
-  return value;
+  value = read;
+  return true;
 }
 
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
   // Scan from record 1 to the first value that, rounded to single, lies above the target.
   TableScan scan(file);
   float upper = 0;
-  std::optional<double> previous;
+  double value = 0;
   do {
-    const std::optional<double> value = scan.next();
-    if (!value) {
+    if (!scan.advance(value)) {
       // A clean end of a table whose last value equals the target yields that value at
-      // distance 0.
-      if (toSingle(*previous) == target) return target;
+      // distance 0. (A table without a first record is damaged, so there is a last one.)
+      if (toSingle(value) == target) return target;
       return std::nullopt;
     }
     // Exact: the target is widened to the record's precision, the record is not narrowed.
-    if (*value > static_cast<double>(target)) upper = toSingle(*value);
-    previous = value;
+    if (value > static_cast<double>(target)) upper = toSingle(value);
   } while (!(upper > target));
   const long last = scan.record();
 
   const float upperDistance = toSingle(static_cast<long double>(upper) - target);
   // The record before the one that ended the scan; below the first value this asks for
   // record 0, which is error 63.
-  const std::optional<double> before = readTableRecord(file, last - 1);
-  const float lower = before ? toSingle(*before) : 0.0f;
+  double before = 0;
+  const float lower =
+      readRecord(file, last - 1, before, SourceLocation::current()) ? toSingle(before) : 0.0f;
   const float lowerDistance = toSingle(static_cast<long double>(target) - lower);
   // Equal distances go to the lower value.
   return upperDistance < lowerDistance ? upper : lower;

@@ -5,6 +5,7 @@
 // closed within one calculation; nothing of it is kept between calculations.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -49,7 +50,16 @@ class TableFile {
   // ends before they are all there. Throws FileFault as a read of just these bytes would
   // fail: a block whose read fails is read again in pieces as they are asked for, so a fault
   // surfaces at the same bytes, and only there, as it would without the blocks.
-  bool readWithinBlock(std::uint64_t offset, std::span<unsigned char> bytes);
+  bool readWithinBlock(std::uint64_t offset, std::span<unsigned char> bytes) {
+    // Most reads of a scan fall in the block the one before used.
+    const std::uint64_t within = offset - windowStart_;
+    if (offset >= windowStart_ && within <= window_.size() &&
+        bytes.size() <= window_.size() - within) {
+      std::memcpy(bytes.data(), window_.data() + within, bytes.size());
+      return true;
+    }
+    return readOutsideWindow(offset, bytes);
+  }
 
  private:
   struct Block {
@@ -57,6 +67,7 @@ class TableFile {
     std::vector<unsigned char> bytes;  // short of kBlockSize at the end of the file
   };
 
+  bool readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes);
   const Block* blockAt(std::uint64_t index);
   bool readDirectly(std::uint64_t offset, std::span<unsigned char> bytes);
 
@@ -65,6 +76,8 @@ class TableFile {
   std::optional<Block> first_;                // block 0, where every scan starts
   std::optional<Block> later_;                // the last block read after it
   std::optional<std::uint64_t> failedBlock_;  // the last block whose read failed
+  std::span<const unsigned char> window_;     // the bytes of the block used last
+  std::uint64_t windowStart_ = 0;             // the offset of its first byte
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is
@@ -91,14 +104,20 @@ class TableScan {
   explicit TableScan(TableFile& file) : file_(file) {}
   // The next record's value, or nothing at the clean end of the table. Throws DamagedTable for
   // the record when it is no standard value, and for an empty table or an incomplete record.
-  std::optional<double> next();
+  std::optional<double> next() {
+    double value = 0;
+    if (!advance(value)) return std::nullopt;
+    return value;
+  }
+  // next() for a loop: true with `value` set to the record's value, false at the clean end.
+  bool advance(double& value);
   // The number of the record last read, 0 before the first.
   long record() const { return record_; }
 
  private:
   TableFile& file_;
   long record_ = 0;
-  std::optional<double> previous_;
+  double previous_ = 0;  // the value of record record_, once there is one
 };
 
 // The standard value nearest to `target`, the lower one on a tie; a target equal to the last
