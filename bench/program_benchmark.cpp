@@ -1,7 +1,8 @@
 // How long the whole program takes: one design pass of the headless program with no dump, in a
 // run of 10, 100 or 1000 passes (the time of a pass stays flat), and of each kind at each
-// tolerance, beside a memset of the graphics screen; and the start-up of the real program as a
-// process, to its title screen and through the design command, beside /bin/true.
+// tolerance, and the table lookup of a pass alone, beside a memset of the graphics screen; and
+// the start-up of the real program as a process, to its title screen and through the design
+// command, beside /bin/true.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/program_driver.h"
+#include "design/resistor_tables.h"
 #include "platform/files/host_file_system.h"
 #include "platform/headless/headless_platform.h"
 
@@ -73,6 +75,28 @@ BENCHMARK(kindPass)
     ->ArgNames({"kind", "table"})
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// The table lookup alone, as a notch of 60 Hz makes it on each table: the file opened, two
+// scans from record 1 and the file closed; the rest of a pass is the screens.
+void tableLookup(benchmark::State& bench) {
+  constexpr ResistorTable kTables[] = {ResistorTable::onePercent, ResistorTable::fivePercent,
+                                       ResistorTable::tenPercent};
+  constexpr ResistorPair kPairs[] = {{&DesignState::resistorTarget1, &DesignState::resistor1},
+                                     {&DesignState::resistorTarget3, &DesignState::resistor3}};
+  HostFileSystem files;
+  DesignState state;
+  for (auto _ : bench) {
+    state.resistorTarget1 = 2652.58f;
+    state.resistorTarget3 = 1326.29f;
+    if (!findStandardResistors(files, TOLVANEK_BUILD_DRIVE_C, kTables[bench.range(0)], state,
+                               kPairs)) {
+      bench.SkipWithError("no standard value found");
+    }
+    benchmark::DoNotOptimize(state.resistor3);
+  }
+}
+// Tables 0-2: 1, 5 and 10 %.
+BENCHMARK(tableLookup)->ArgName("table")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The anchor of a pass: the graphics screen's 307,200 pixels written once.
 void memsetGraphicsScreen(benchmark::State& bench) {
