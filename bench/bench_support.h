@@ -24,7 +24,7 @@ class EnterPlatform final : public Platform {
 inline void drawNotchResults(Console& console, FileSystem& files) {
   Session session{console, {}, {}, files};
   DesignState& state = session.state;
-  state.menuEntry = std::to_string(4);  // (a literal here trips a false GCC 12 warning)
+  state.kind = FilterKind::notch;
   state.resistor1 = 2700;
   state.resistor2 = 2700;
   state.resistor3 = 1300;

@@ -57,7 +57,7 @@ void drawResultScreen(benchmark::State& bench) {
   for (auto _ : bench) {
     Session session{console, {}, {}, files};
     DesignState& state = session.state;
-    state.menuEntry = std::to_string(kind);
+    state.kind = kindOfMenuValue(kind);
     state.resistor1 = 1600;
     state.resistor2 = 33000;
     state.resistor3 = 800;

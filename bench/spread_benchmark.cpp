@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint64_t kSamples = 1'000'000;
 
 void millionNotchSamples(benchmark::State& bench) {
-  const DesignParts notch{AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
+  const DesignParts notch{FilterKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
   const SpreadModel model = spreadModelOf(notch, 0.05, 0.10);
   for (auto _ : bench) {
     const auto figures = monteCarlo(model.parts, 2, model.evaluate, kSamples, 1);

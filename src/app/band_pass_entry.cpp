@@ -19,7 +19,9 @@ std::optional<Text> upperEntryRejection(const DesignState& state) {
 }  // namespace
 
 void enterBandPass(Session& session) {
-  drawEntryScreen(session.console, {7, 17, padded(17, "BANDPASS FILTER", 16)});
+  const ScreenLine& headline = kindInfo(FilterKind::bandPass).entryHeadline;
+  drawEntryScreen(session.console,
+                  {7, 17, padded(headline.before, Text(headline.text), headline.after)});
   const FrequencyEntry lower{{{8, 17, padded(48, "", 0)},
                               {9, 17, padded(1, "Lower cutoff frequency (in hertz)=", 13)},
                               {10, 17, padded(48, "", 0)}},

@@ -45,10 +45,10 @@ void showMainMenu(Session& session) {
   putAt(console, 21, 22, padded(40, "", 0));
 
   console.setColors(0, 7);
-  putAt(console, 9, 20, padded(10, "(1) Low Pass Filter.", 10));
-  putAt(console, 11, 20, padded(10, "(2) High Pass Filter.", 9));
-  putAt(console, 13, 20, padded(10, "(3) Band Pass Filter.", 9));
-  putAt(console, 15, 20, padded(10, "(4) Notch Filter.", 13));
+  for (const FilterKindInfo& kind : kFilterKindTable) {
+    const ScreenLine& line = kind.menuLine;
+    putAt(console, 7 + 2 * kind.menuValue, 20, padded(line.before, Text(line.text), line.after));
+  }
   putAt(console, 17, 20, padded(10, "(5) End this program.", 9));
   putAt(console, 19, 20, padded(14, "Selection is", 14));
 

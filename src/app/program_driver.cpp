@@ -2,6 +2,7 @@
 
 #include "app/program_driver.h"
 
+#include <array>
 #include <exception>
 #include <new>
 #include <string>
@@ -14,6 +15,24 @@
 namespace tolvanek {
 namespace {
 
+// The stages of a pass of each kind, in the order of the kinds: its entry screen, its
+// calculation, its results panel; the schematic draws whichever kind it is.
+struct KindStages {
+  void (*enter)(Session&);
+  void (*compute)(Session&);
+  void (*showResults)(Session&);
+};
+
+constexpr std::array<KindStages, kFilterKinds.size()> kKindStages = {{
+    {enterSingleCutoff, computeLowHighPass, showLowHighPassResults},
+    {enterSingleCutoff, computeLowHighPass, showLowHighPassResults},
+    {enterBandPass, computeBandPass, showBandPassResults},
+    {enterSingleCutoff, computeNotch, showNotchResults},
+}};
+
+// Menu value 5 ends the program.
+constexpr double kEndMenuValue = 5;
+
 // One pass of the main loop. Returns false when menu value 5 ends the program.
 bool runPass(Session& session) {
   Console& console = session.console;
@@ -21,22 +40,14 @@ bool runPass(Session& session) {
   resetDesignState(session);
   showMainMenu(session);
   state.menuValue = numericValue(state.menuEntry);
-  if (state.menuValue == 1 || state.menuValue == 2) {
-    enterSingleCutoff(session);
-    computeLowHighPass(session);
+  state.kind = kindOfMenuValue(state.menuValue);
+  if (state.kind) {
+    const KindStages& stages = kKindStages[static_cast<std::size_t>(*state.kind)];
+    stages.enter(session);
+    stages.compute(session);
     drawSchematic(session);
-    showLowHighPassResults(session);
-  } else if (state.menuValue == 3) {
-    enterBandPass(session);
-    computeBandPass(session);
-    drawSchematic(session);
-    showBandPassResults(session);
-  } else if (state.menuValue == 4) {
-    enterSingleCutoff(session);
-    computeNotch(session);
-    drawSchematic(session);
-    showNotchResults(session);
-  } else if (state.menuValue == 5) {
+    stages.showResults(session);
+  } else if (state.menuValue == kEndMenuValue) {
     console.clearScreen();
     return false;
   } else {

@@ -7,12 +7,11 @@
 namespace tolvanek {
 namespace {
 
-// The headline of row 9 for the filter kind; no headline for any other menu value.
-Text headlineFor(double menuValue) {
-  if (menuValue == 1) return padded(17, "LOWPASS FILTER", 17);
-  if (menuValue == 2) return padded(17, "HIGHPASS FILTER", 16);
-  if (menuValue == 4) return padded(18, "NOTCH FILTER", 18);
-  return {};
+// The headline of row 9 for the filter kind.
+Text headlineFor(const DesignState& state) {
+  if (!state.kind) return {};
+  const ScreenLine& line = kindInfo(*state.kind).entryHeadline;
+  return padded(line.before, Text(line.text), line.after);
 }
 
 std::optional<Text> cutoffEntryRejection(const DesignState& state) {
@@ -22,7 +21,7 @@ std::optional<Text> cutoffEntryRejection(const DesignState& state) {
 }  // namespace
 
 void enterSingleCutoff(Session& session) {
-  drawEntryScreen(session.console, {9, 17, headlineFor(session.state.menuValue)});
+  drawEntryScreen(session.console, {9, 17, headlineFor(session.state)});
   const FrequencyEntry cutoff{{{10, 17, padded(48, "", 0)},
                                {11, 17, padded(1, "The cutoff frequency (in hertz)=", 15)},
                                {12, 17, padded(48, "", 0)}},

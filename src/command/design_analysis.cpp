@@ -14,7 +14,6 @@
 
 #include "command/analysis/band_pass_compensation.h"
 #include "command/analysis/design_spread.h"
-#include "command/analysis/notch_search.h"
 #include "command/analysis/plot_file.h"
 #include "command/analysis/response_plot.h"
 #include "command/analysis/standard_series.h"
@@ -110,7 +109,8 @@ Analysis analysisOf(const AnalysisArguments& a, const DesignRequest& request, Re
   }
   analysis.compensate = a.compensate;
   if (a.compensate && request.kind != FilterKind::bandPass) {
-    throw UsageFault{"--compensate is for a bandpass only"};
+    throw UsageFault{"--compensate is for a " + std::string(nameOf(FilterKind::bandPass)) +
+                     " only"};
   }
   if (!a.plot.empty()) {
     const auto plotFormat = plotFormatOf(a.plot);
@@ -239,7 +239,7 @@ MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& anal
     source = asciiOf(dosPathOf(table));
   }
   DesignState state = enteredStateOf(request);
-  const ShapeCalculation& calculation = calculationOf(shapeOf(request.kind));
+  const KindCalculation& calculation = calculationOf(request.kind);
   calculation.placeTargets(state);
   for (const ResistorPair& pair : calculation.resistors) {
     state.*pair.result = snapped(made.values, state.*pair.target, source);
@@ -269,59 +269,27 @@ MadeDesign makeAnalysedDesign(const DesignRequest& request, const Analysis& anal
 // ---- Figures of parts ----
 
 DesignParts partsOf(const DesignReport& report) {
-  DesignParts d{};
-  const auto value = [&](std::string_view name) -> double {
-    for (const Part& part : report.parts) {
-      if (part.name == name) return part.value;
-    }
-    return 0;
-  };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-      d.kind = AnalysedKind::lowPass;
-      break;
-    case FilterKind::highPass:
-      d.kind = AnalysedKind::highPass;
-      break;
-    case FilterKind::bandPass:
-      d.kind = AnalysedKind::bandPass;
-      break;
-    case FilterKind::notch:
-      d.kind = AnalysedKind::notch;
-      break;
-  }
-  d.r1 = value("R1"), d.r2 = value("R2"), d.r3 = value("R3");
-  d.c1 = value("C1"), d.c2 = value("C2"), d.c3 = value("C3");
+  DesignParts d{report.request.kind};
+  for (const Part& part : report.parts) d.*partField(part.name) = part.value;
   return d;
 }
 
 std::vector<double> figuresOf(const DesignParts& d) {
   const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figureNames.size());
+  std::vector<double> values, figures(model.figures.size());
   for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
   model.evaluate(values, figures);
   return figures;
 }
 
-// What each figure is called in the text report, and the frequency each is measured against.
-std::string_view figureTitle(std::string_view name) {
-  if (name == "cutoff_hz") return "cutoff";
-  if (name == "lower_hz") return "lower -3 dB edge";
-  if (name == "upper_hz") return "upper -3 dB edge";
-  if (name == "peak_gain_db") return "peak gain";
-  if (name == "notch_hz") return "notch";
-  return "depth";
+// The frequency a figure is measured against.
+std::optional<double> requestedFor(const FigureInfo& figure, const DesignReport& report) {
+  if (figure.requested == Requested::none) return std::nullopt;
+  return report.requested(figure.requested);
 }
 
-std::optional<double> requestedFor(std::string_view name, const DesignReport& report) {
-  if (name == "cutoff_hz" || name == "notch_hz") return report.cutoff;
-  if (name == "lower_hz") return report.lowerCutoff;
-  if (name == "upper_hz") return report.upperCutoff;
-  return std::nullopt;
-}
-
-bool isDecibels(std::string_view name) {
-  return name.ends_with("_db");
+bool isDecibels(const FigureInfo& figure) {
+  return figure.form != FigureForm::hertz;
 }
 
 // A depth or gain that may be an exact null.
@@ -332,8 +300,8 @@ std::string decibelText(double db) {
   return text;
 }
 
-std::string figureText(std::string_view name, double value) {
-  return isDecibels(name) ? decibelText(value) : engineering(value, "Hz");
+std::string figureText(const FigureInfo& figure, double value) {
+  return isDecibels(figure) ? decibelText(value) : engineering(value, "Hz");
 }
 
 // A number for JSON: an exact null (minus infinity, or a depth below -200 dB that is only
@@ -370,7 +338,7 @@ Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
   const DesignParts parts = partsOf(report);
   spread.model =
       spreadModelOf(parts, report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0);
-  const int count = static_cast<int>(spread.model.figureNames.size());
+  const int count = static_cast<int>(spread.model.figures.size());
   spread.nominal = figuresOf(parts);
   spread.worst = worstCase(spread.model.parts, count, spread.model.evaluate);
   spread.percentiles =
@@ -379,8 +347,8 @@ Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
 }
 
 // A depth has no deepest corner: parts inside the corners can balance into an exact null.
-bool hasLowestCorner(std::string_view name) {
-  return name != "depth_db";
+bool hasLowestCorner(const FigureInfo& figure) {
+  return figure.form != FigureForm::depth;
 }
 
 // ---- The alternatives ----
@@ -394,7 +362,7 @@ struct Choice {
 };
 
 struct ResistorAlternatives {
-  std::string name;  // "R1" (with R2 for the notch, which uses R1's value for both)
+  PartName name;  // R1 (with R2 for the notch, which uses R1's value for both)
   double chosen;
   double target;  // what puts the section's own cutoff exactly on the request
   std::optional<Choice> otherNeighbour;
@@ -403,19 +371,35 @@ struct ResistorAlternatives {
 
 struct Alternatives {
   std::vector<ResistorAlternatives> resistors;
-  std::optional<Choice> notchR3FromR1;  // R3 as two R1 in parallel
+  std::optional<Choice> parallelPair;  // the notch's R3 as two R1 in parallel
 };
 
-DesignParts withResistor(DesignParts d, std::string_view name, double ohms) {
-  if (name == "R1") {
-    d.r1 = ohms;
-    if (d.kind == AnalysedKind::notch) d.r2 = ohms;
-  } else if (name == "R2") {
-    d.r2 = ohms;
-  } else {
-    d.r3 = ohms;
+// The resistor and those that take its value (the notch's R2 takes R1's).
+DesignParts withResistor(DesignParts d, PartName name, double ohms) {
+  for (const KindPart& part : kindInfo(d.kind).parts) {
+    if (part.storedAs == name) d.*partField(part.name) = ohms;
   }
   return d;
+}
+
+// "R1", or "R1, R2" for a resistor whose value another takes.
+std::string resistorNames(FilterKind kind, PartName name) {
+  std::string names;
+  for (const KindPart& part : kindInfo(kind).parts) {
+    if (part.storedAs != name) continue;
+    if (!names.empty()) names += ", ";
+    names += textOf(part.name);
+  }
+  return names;
+}
+
+// "R3 as two R1 in parallel", its words joined by `space` ("R3_as_two_R1_in_parallel").
+std::string parallelPairTitle(FilterKind kind, std::string_view space) {
+  const ParallelPair pair = *networkOf(kind).parallelPair;
+  std::string title =
+      std::string(textOf(pair.part)) + " as two " + std::string(textOf(pair.of)) + " in parallel";
+  std::replace(title.begin(), title.end(), ' ', space[0]);
+  return title;
 }
 
 // The pair of values of the list within 10x of the target, in series or in parallel, that
@@ -458,62 +442,43 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
                             const std::optional<CompensatedResistors>& exact) {
   Alternatives out;
   const DesignParts parts = partsOf(report);
-  struct Role {
-    const char* name;
-    double chosen;
-    float capacitor;
-    float frequency;
-    double share;  // of the section's resistance: the notch's R3 is half of R1
-  };
-  std::vector<Role> roles;
-  switch (parts.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1}};
-      break;
-    case AnalysedKind::bandPass:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.upperCutoff, 1},
-               {"R2", parts.r2, static_cast<float>(parts.c2), report.lowerCutoff, 1}};
-      break;
-    case AnalysedKind::notch:
-      roles = {{"R1", parts.r1, static_cast<float>(parts.c1), report.cutoff, 1},
-               {"R3", parts.r3, static_cast<float>(parts.c1), report.cutoff, 0.5}};
-      break;
-  }
-  for (const Role& role : roles) {
+  const Network& network = networkOf(parts.kind);
+  for (const ResistorRole& role : network.resistorRoles) {
+    const float capacitor = static_cast<float>(parts.*partField(role.capacitor));
+    const float frequency = report.requested(role.frequency);
     ResistorAlternatives r;
-    r.name = role.name;
-    r.chosen = role.chosen;
-    r.target = role.share / (kTwoPi * static_cast<double>(role.capacitor) * role.frequency);
+    r.name = role.resistor;
+    r.chosen = parts.*partField(role.resistor);
+    r.target = role.share / (kTwoPi * static_cast<double>(capacitor) * frequency);
     // The other side of the value the choice aimed at: the screens' target, or the exact
     // loading-corrected value.
-    float aimedAt = toSingle(resistorTargetFor(role.capacitor, role.frequency));
-    if (role.share != 1) aimedAt /= 2;
+    float aimedAt = toSingle(resistorTargetFor(capacitor, frequency));
+    if (role.share != 1) aimedAt = static_cast<float>(aimedAt * role.share);
     if (exact) {
-      r.target = r.name == "R1" ? exact->r1 : exact->r2;
+      r.target = r.name == PartName::r1 ? exact->r1 : exact->r2;
       aimedAt = static_cast<float>(r.target);
     }
     // Both neighbours of the value aimed at, and every value a pair may be made of.
     const std::span<const double> values = standard.upTo(std::max<double>(aimedAt, r.target * 10));
-    if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(role.chosen))) {
+    if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(r.chosen))) {
       r.otherNeighbour = Choice{engineering(*other, "Ω"),
                                 *other,
-                                figuresOf(withResistor(parts, role.name, *other)),
+                                figuresOf(withResistor(parts, role.resistor, *other)),
                                 {*other}};
     }
     if (auto pair = bestPairFor(values, r.target)) {
-      pair->figures = figuresOf(withResistor(parts, role.name, pair->ohms));
+      pair->figures = figuresOf(withResistor(parts, role.resistor, pair->ohms));
       r.bestPair = std::move(pair);
     }
     out.resistors.push_back(std::move(r));
   }
-  if (parts.kind == AnalysedKind::notch) {
-    const double half = parts.r1 / 2;
-    out.notchR3FromR1 = Choice{engineering(parts.r1, "Ω") + " || " + engineering(parts.r1, "Ω"),
-                               half,
-                               figuresOf(withResistor(parts, "R3", half)),
-                               {parts.r1, parts.r1},
-                               "parallel"};
+  if (const std::optional<ParallelPair> pair = network.parallelPair) {
+    const double of = parts.*partField(pair->of), half = of / 2;
+    out.parallelPair = Choice{engineering(of, "Ω") + " || " + engineering(of, "Ω"),
+                              half,
+                              figuresOf(withResistor(parts, pair->part, half)),
+                              {of, of},
+                              "parallel"};
   }
   return out;
 }
@@ -525,10 +490,9 @@ ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& an
   ResponsePlotRequest plot;
   const DesignParts parts = partsOf(report);
   plot.design = parts;
-  static const char* const titles[] = {"Low pass", "High pass", "Band pass", "Notch"};
-  std::string title = titles[static_cast<int>(parts.kind)];
+  std::string title(kindInfo(parts.kind).title);
   const std::string tolerance = std::to_string(report.request.tolerance) + " % resistors";
-  if (parts.kind == AnalysedKind::bandPass) {
+  if (kindInfo(parts.kind).frequencies == 2) {
     title += " " + hertzText(report.lowerCutoff) + " to " + hertzText(report.upperCutoff);
     plot.marks = {{report.lowerCutoff, "requested " + hertzText(report.lowerCutoff), true},
                   {report.upperCutoff, "requested " + hertzText(report.upperCutoff), true}};
@@ -543,28 +507,17 @@ ResponsePlotRequest plotRequestOf(const DesignReport& report, const Analysis& an
     std::snprintf(text, sizeof text, "%+.3g %%", value);
     return std::string(text);
   };
-  switch (parts.kind) {
-    case AnalysedKind::lowPass:
-    case AnalysedKind::highPass:
-      plot.marks.push_back({figures[0],
-                            "cutoff " + hertzText(figures[0]) + " (" +
-                                percent(errorPercent(figures[0], report.cutoff)) + ")",
-                            false});
-      break;
-    case AnalysedKind::bandPass:
-      plot.marks.push_back({figures[0],
-                            "lower edge " + hertzText(figures[0]) + " (" +
-                                percent(errorPercent(figures[0], report.lowerCutoff)) + ")",
-                            false});
-      plot.marks.push_back({figures[1],
-                            "upper edge " + hertzText(figures[1]) + " (" +
-                                percent(errorPercent(figures[1], report.upperCutoff)) + ")",
-                            false});
-      break;
-    case AnalysedKind::notch:
-      plot.marks.push_back(
-          {figures[0], "notch " + hertzText(figures[0]) + ", " + decibelText(figures[1]), false});
-      break;
+  // The achieved figures, each with its error from the request or the depth it reaches.
+  const SpreadModel model = spreadModelOf(parts, 0, 0);
+  for (const PlotMarkInfo& mark : networkOf(parts.kind).marks) {
+    const double hertz = figures[mark.figure];
+    std::string label = std::string(mark.label) + " " + hertzText(hertz);
+    if (mark.depth) {
+      label += ", " + decibelText(figures[*mark.depth]);
+    } else if (const auto requested = requestedFor(*model.figures[mark.figure], report)) {
+      label += " (" + percent(errorPercent(hertz, *requested)) + ")";
+    }
+    plot.marks.push_back({hertz, label, false});
   }
   if (spread) {
     plot.spread = std::pair{report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0};
@@ -588,11 +541,11 @@ std::string choiceFigures(const Choice& choice, const SpreadModel& model,
                           const DesignReport& report) {
   std::string text;
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
-    const std::string_view name = model.figureNames[f];
-    if (name == "peak_gain_db") continue;
+    const FigureInfo& figure = *model.figures[f];
+    if (figure.form == FigureForm::gain) continue;  // what a choice moves are its frequencies
     if (!text.empty()) text += ", ";
-    text += std::string(figureTitle(name)) + " " + figureText(name, choice.figures[f]);
-    if (const auto requested = requestedFor(name, report)) {
+    text += std::string(figure.title) + " " + figureText(figure, choice.figures[f]);
+    if (const auto requested = requestedFor(figure, report)) {
       text += " (" + signedPercent(errorPercent(choice.figures[f], *requested)) + ")";
     }
   }
@@ -620,16 +573,16 @@ std::string textOf(const AnalysedReport& a) {
         << padRight("lowest corner", width) << padRight("highest corner", width)
         << padRight("5 %", width) << padRight("50 %", width) << "95 %\n";
     bool depth = false;
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string_view name = s.model.figureNames[f];
-      depth = depth || !hasLowestCorner(name);
-      out << "  " << padRight(std::string(figureTitle(name)), 18)
-          << padRight(figureText(name, s.nominal[f]), width)
-          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", width)
-          << padRight(figureText(name, s.worst[f].highest), width)
-          << padRight(figureText(name, s.percentiles[f].p5), width)
-          << padRight(figureText(name, s.percentiles[f].p50), width)
-          << figureText(name, s.percentiles[f].p95) << "\n";
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& figure = *s.model.figures[f];
+      depth = depth || !hasLowestCorner(figure);
+      out << "  " << padRight(std::string(figure.title), 18)
+          << padRight(figureText(figure, s.nominal[f]), width)
+          << padRight(hasLowestCorner(figure) ? figureText(figure, s.worst[f].lowest) : "-", width)
+          << padRight(figureText(figure, s.worst[f].highest), width)
+          << padRight(figureText(figure, s.percentiles[f].p5), width)
+          << padRight(figureText(figure, s.percentiles[f].p50), width)
+          << figureText(figure, s.percentiles[f].p95) << "\n";
     }
     out << "  (lowest and highest over every corner; "
         << (depth ? "a depth's highest is its shallowest, and its deepest lies between corners)\n"
@@ -639,8 +592,7 @@ std::string textOf(const AnalysedReport& a) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
     out << "Alternatives (" << report.table << ")\n";
     for (const ResistorAlternatives& r : a.alternatives->resistors) {
-      const std::string name =
-          r.name == "R1" && report.request.kind == FilterKind::notch ? "R1, R2" : r.name;
+      const std::string name = resistorNames(report.request.kind, r.name);
       out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
           << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
           << ")\n";
@@ -655,9 +607,10 @@ std::string textOf(const AnalysedReport& a) {
             << "): " << choiceFigures(*r.bestPair, model, report) << "\n";
       }
     }
-    if (const auto& r3 = a.alternatives->notchR3FromR1) {
-      out << "  R3 as two R1 in parallel, " << r3->description << " = "
-          << engineering(r3->ohms, "Ω") << ": " << choiceFigures(*r3, model, report) << "\n";
+    if (const auto& pair = a.alternatives->parallelPair) {
+      out << "  " << parallelPairTitle(report.request.kind, " ") << ", " << pair->description
+          << " = " << engineering(pair->ohms, "Ω") << ": " << choiceFigures(*pair, model, report)
+          << "\n";
     }
   }
   if (!a.analysis->plot.empty()) out << "Plot: " << a.analysis->plot.string() << "\n";
@@ -670,14 +623,11 @@ nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model
   j["values_ohms"] = choice.values;
   if (!choice.connection.empty()) j["connection"] = choice.connection;
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
-    const std::string name(model.figureNames[f]);
-    j[name] = isDecibels(name) ? jsonNumber(choice.figures[f])
-                               : nlohmann::ordered_json(choice.figures[f]);
-    if (const auto requested = requestedFor(name, report)) {
-      const std::string stem = name.substr(0, name.size() - 3);  // "lower" of "lower_hz"
-      const std::string key =
-          stem == "cutoff" || stem == "notch" ? "error_percent" : stem + "_error_percent";
-      j[key] = errorPercent(choice.figures[f], *requested);
+    const FigureInfo& figure = *model.figures[f];
+    j[std::string(figure.key)] = isDecibels(figure) ? jsonNumber(choice.figures[f])
+                                                    : nlohmann::ordered_json(choice.figures[f]);
+    if (const auto requested = requestedFor(figure, report)) {
+      j[std::string(figure.errorKey)] = errorPercent(choice.figures[f], *requested);
     }
   }
   return j;
@@ -699,10 +649,11 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
         {"samples", a.analysis->samples},
         {"seed", a.analysis->seed},
         {"generator", "mt19937_64"}};
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string name(s.model.figureNames[f]);
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& info = *s.model.figures[f];
+      const std::string name(info.key);
       nlohmann::ordered_json figure = {{"nominal", jsonNumber(s.nominal[f])}};
-      if (hasLowestCorner(name)) figure["worst_lowest"] = s.worst[f].lowest;
+      if (hasLowestCorner(info)) figure["worst_lowest"] = s.worst[f].lowest;
       figure["worst_highest"] = s.worst[f].highest;
       figure["p5"] = jsonNumber(asDrawn(s.percentiles[f].p5));
       figure["p50"] = jsonNumber(asDrawn(s.percentiles[f].p50));
@@ -721,10 +672,10 @@ nlohmann::ordered_json jsonOf(const AnalysedReport& a) {
         entry["best_pair"] = choiceJson(*r.bestPair, model, report);
         entry["best_pair"]["ohms_error_percent"] = errorPercent(r.bestPair->ohms, r.target);
       }
-      alternatives[r.name] = entry;
+      alternatives[std::string(textOf(r.name))] = entry;
     }
-    if (const auto& r3 = a.alternatives->notchR3FromR1) {
-      alternatives["R3_as_two_R1_in_parallel"] = choiceJson(*r3, model, report);
+    if (const auto& pair = a.alternatives->parallelPair) {
+      alternatives[parallelPairTitle(report.request.kind, "_")] = choiceJson(*pair, model, report);
     }
     j["alternatives"] = alternatives;
   }
@@ -744,12 +695,13 @@ std::string csvOf(const AnalysedReport& a) {
   }
   if (a.spread) {
     const Spread& s = *a.spread;
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string name(s.model.figureNames[f]);
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& info = *s.model.figures[f];
+      const std::string name(info.key);
       const auto cell = [](double v) { return std::isfinite(v) ? shortestText(v) : std::string(); };
       header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
                 "_p50," + name + "_p95";
-      row += "," + (hasLowestCorner(name) ? cell(s.worst[f].lowest) : std::string()) + "," +
+      row += "," + (hasLowestCorner(info) ? cell(s.worst[f].lowest) : std::string()) + "," +
              cell(s.worst[f].highest) + "," + cell(asDrawn(s.percentiles[f].p5)) + "," +
              cell(asDrawn(s.percentiles[f].p50)) + "," + cell(asDrawn(s.percentiles[f].p95));
     }

@@ -48,8 +48,8 @@ double frequencyOf(std::string_view text) {
 FilterKind kindOf(std::string_view text) {
   const std::optional<FilterKind> kind = filterKindNamed(text);
   if (!kind) {
-    throw UsageFault{"unknown kind " + inQuotes(text) +
-                     ": choose lowpass, highpass, bandpass or notch (any case, low-pass too)"};
+    throw UsageFault{"unknown kind " + inQuotes(text) + ": choose " + kindNameChoices() +
+                     " (any case, low-pass too)"};
   }
   return *kind;
 }
@@ -81,7 +81,7 @@ DesignRequest requestOf(std::string_view kindText, const std::vector<std::string
   DesignRequest request;
   request.kind = kindOf(kindText);
   refuseSeparateUnits(frequencies);
-  const std::size_t wanted = request.kind == FilterKind::bandPass ? 2 : 1;
+  const std::size_t wanted = kindInfo(request.kind).frequencies;
   if (frequencies.size() != wanted) {
     throw UsageFault{
         std::string(nameOf(request.kind)) +
@@ -123,11 +123,13 @@ DesignReport designOfFields(const BatchFields& split, FileSystem& files,
                      std::to_string(columns.size())};
   }
   for (std::size_t i = 1; i < 4; ++i) columns[i] = withoutDigitGroups(columns[i]);
-  const bool bandPass = filterKindNamed(columns[0]) == FilterKind::bandPass;
+  const std::optional<FilterKind> kind = filterKindNamed(columns[0]);
+  const bool twoFrequencies = kind && kindInfo(*kind).frequencies == 2;
   std::vector<std::string_view> frequencies{columns[1]};
-  if (!columns[2].empty() || bandPass) frequencies.push_back(columns[2]);
+  if (!columns[2].empty() || twoFrequencies) frequencies.push_back(columns[2]);
   if (frequencies.size() == 2 && frequencies[1].empty()) {
-    throw UsageFault{"bandpass takes two frequencies, lower then upper: the upper is empty"};
+    throw UsageFault{std::string(nameOf(*kind)) +
+                     " takes two frequencies, lower then upper: the upper is empty"};
   }
   return makeDesign(requestOf(columns[0], frequencies, columns[3]), files, driveC);
 }

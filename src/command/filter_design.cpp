@@ -74,12 +74,9 @@ void check(double typed, float stored, std::optional<FrequencyFault> fault, floa
   throw DesignFailure{text + ": " + reason};
 }
 
-Part resistor(std::string name, float ohms) {
-  return {std::move(name), true, ohms, utf8OfText(resistorPanelText(ohms))};
-}
-
-Part capacitor(std::string name, float farads) {
-  return {std::move(name), false, farads, utf8OfText(capacitorPanelText(farads))};
+Part partOf(PartName name, float value) {
+  return {name, value,
+          utf8OfText(isResistor(name) ? resistorPanelText(value) : capacitorPanelText(value))};
 }
 
 long double errorPercent(long double achieved, float requested) {
@@ -91,7 +88,7 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
   const std::filesystem::path table =
       hostPathOf(driveC, dosPathOf(chooseResistorTable(state.tolerance)));
   try {
-    if (!calculateParts(shapeOf(kind), state, files, driveC)) {
+    if (!calculateParts(kind, state, files, driveC)) {
       throw DesignFailure{std::string(kNoneLargeEnough)};
     }
   } catch (const DamagedTable& damaged) {
@@ -107,30 +104,22 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
 }
 
 void describe(DesignReport& report, const DesignState& state) {
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      report.parts = {resistor("R1", state.resistor1), capacitor("C1", state.capacitor1)};
-      report.cutoffHz = rcCutoffHz(state.resistor1, state.capacitor1);
-      report.errorPercent = errorPercent(report.cutoffHz, state.cutoff);
-      break;
-    case FilterKind::bandPass:
-      report.parts = {resistor("R1", state.resistor1), resistor("R2", state.resistor2),
-                      capacitor("C1", state.capacitor1), capacitor("C2", state.capacitor2)};
-      report.bandPass =
-          bandPassResponse({state.resistor1, state.capacitor1, state.resistor2, state.capacitor2});
-      report.lowerErrorPercent = errorPercent(report.bandPass.lowerHz, state.lowerCutoff);
-      report.upperErrorPercent = errorPercent(report.bandPass.upperHz, state.upperCutoff);
-      break;
-    case FilterKind::notch:
-      // The twin T's R2 and C2 are R1 and C1, as its panel shows them.
-      report.parts = {resistor("R1", state.resistor1),   resistor("R2", state.resistor1),
-                      resistor("R3", state.resistor3),   capacitor("C1", state.capacitor1),
-                      capacitor("C2", state.capacitor1), capacitor("C3", state.capacitor3)};
-      report.notch = notchResponse({state.resistor1, state.resistor1, state.resistor3,
-                                    state.capacitor1, state.capacitor1, state.capacitor3});
-      report.errorPercent = errorPercent(report.notch.notchHz, state.cutoff);
-      break;
+  DesignParts parts{report.request.kind};
+  for (const KindPart& part : kindInfo(report.request.kind).parts) {
+    const float value = state.*fieldOf(part.storedAs);
+    report.parts.push_back(partOf(part.name, value));
+    parts.*partField(part.name) = value;
+  }
+  const Network& network = networkOf(report.request.kind);
+  std::vector<long double> values(network.figures.size());
+  network.figuresOf(parts, values);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FigureInfo& info = network.figures[i];
+    AchievedFigure figure{&info, values[i]};
+    if (info.requested != Requested::none) {
+      figure.errorPercent = errorPercent(values[i], report.requested(info.requested));
+    }
+    report.achieved.push_back(figure);
   }
 }
 
@@ -140,7 +129,7 @@ void describe(DesignReport& report, const DesignState& state) {
 DesignState enteredStateOf(const DesignRequest& request) {
   DesignState state;
   state.tolerance = static_cast<float>(request.tolerance);
-  if (request.kind == FilterKind::bandPass) {
+  if (kindInfo(request.kind).frequencies == 2) {
     state.lowerCutoff = toSingle(request.frequency);
     check(request.frequency, state.lowerCutoff, lowerCutoffFault(state.lowerCutoff));
     state.upperCutoff = toSingle(request.upper);
@@ -151,47 +140,6 @@ DesignState enteredStateOf(const DesignRequest& request) {
     check(request.frequency, state.cutoff, cutoffFault(state.cutoff));
   }
   return state;
-}
-
-FilterShape shapeOf(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::bandPass:
-      return FilterShape::bandPass;
-    case FilterKind::notch:
-      return FilterShape::notch;
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      break;
-  }
-  return FilterShape::lowHighPass;
-}
-
-std::optional<FilterKind> filterKindNamed(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  // "low-pass": the hyphen between the two words of a name.
-  if (lowered.size() > 4 && lowered.ends_with("-pass")) lowered.erase(lowered.size() - 5, 1);
-  for (FilterKind kind :
-       {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass, FilterKind::notch}) {
-    if (lowered == nameOf(kind)) return kind;
-  }
-  return std::nullopt;
-}
-
-std::string_view nameOf(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::highPass:
-      return "highpass";
-    case FilterKind::bandPass:
-      return "bandpass";
-    case FilterKind::notch:
-      return "notch";
-    case FilterKind::lowPass:
-      break;
-  }
-  return "lowpass";
 }
 
 std::optional<int> toleranceNamed(std::string_view text) {
@@ -223,6 +171,20 @@ DesignReport reportOfState(const DesignRequest& request, const DesignState& stat
   report.table = std::move(table);
   describe(report, state);
   return report;
+}
+
+float DesignReport::requested(Requested which) const {
+  switch (which) {
+    case Requested::cutoff:
+      return cutoff;
+    case Requested::lower:
+      return lowerCutoff;
+    case Requested::upper:
+      return upperCutoff;
+    case Requested::none:
+      break;
+  }
+  return 0;
 }
 
 std::string shortestText(float value) {

@@ -8,19 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "command/response.h"
+#include "command/network/network.h"
 #include "design/component_values.h"
 #include "program/design_state.h"
 #include "program/file_system.h"
+#include "program/filter_kind.h"
 
 namespace tolvanek {
-
-enum class FilterKind { lowPass, highPass, bandPass, notch };
-
-// "lowpass", "highpass", "bandpass", "notch", read in any case and with a hyphen before
-// "pass" ("LowPass", "low-pass"); nameOf gives the first form.
-std::optional<FilterKind> filterKindNamed(std::string_view name);
-std::string_view nameOf(FilterKind kind);
 
 // The tolerances the command accepts: 1, 5 and 10 percent, with or without a "%" ("5%", "5 %").
 std::optional<int> toleranceNamed(std::string_view text);
@@ -32,13 +26,22 @@ struct DesignRequest {
   int tolerance = 1;     // percent
 };
 
-// A component as chosen: its name ("R1"), its value as stored (ohms or farads) and the
+// A component as chosen: which part it is, its value as stored (ohms or farads) and the
 // results panel's text for it in UTF-8 ("8.200001 KΩ", ".1 uf").
 struct Part {
-  std::string name;
-  bool isResistor;
+  PartName name;
   float value;
   std::string panel;
+
+  bool isResistor() const { return tolvanek::isResistor(name); }
+};
+
+// A figure the parts achieve, as the network names it, with its error in percent of the
+// requested frequency when it has one.
+struct AchievedFigure {
+  const FigureInfo* info;
+  long double value;
+  long double errorPercent = 0;
 };
 
 struct DesignReport {
@@ -48,15 +51,13 @@ struct DesignReport {
   float upperCutoff = 0;
   std::string table;        // the drive C: path of the resistor table used
   std::vector<Part> parts;  // in the panel's order: resistors, then capacitors
-  // Low and high pass: 1 / (2 pi R1 C1) and its error in percent of `cutoff`.
-  long double cutoffHz = 0;
-  long double errorPercent = 0;  // also the notch's, of its minimum
-  // Band pass.
-  BandPassResponse bandPass{};
-  long double lowerErrorPercent = 0;
-  long double upperErrorPercent = 0;
-  // Notch.
-  NotchResponse notch{};
+  // The network's figures in its order: low and high pass the cutoff 1 / (2 pi R1 C1); band
+  // pass the loaded edges, centre, peak gain and the sections' own cutoffs; notch the minimum
+  // and its depth.
+  std::vector<AchievedFigure> achieved;
+
+  // The frequency asked for that a figure should meet (0 for none).
+  float requested(Requested which) const;
 };
 
 // A design that cannot be made, said in one line: a frequency the checks refuse ("0 Hz: a
@@ -82,10 +83,9 @@ DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
 
 // The steps of makeDesign, for a design whose resistors are chosen another way (another
 // series, the loading-corrected band pass): the state as the entry screens leave it for the
-// request (the checks first; throws DesignFailure), the kind's shape in the calculation, and
-// the report of a state whose parts are all chosen, with `table` named as the table used.
+// request (the checks first; throws DesignFailure), and the report of a state whose parts are all
+// chosen, with `table` named as the table used.
 DesignState enteredStateOf(const DesignRequest& request);
-FilterShape shapeOf(FilterKind kind);
 DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
                            std::string table);
 

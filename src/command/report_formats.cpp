@@ -11,9 +11,6 @@
 namespace tolvanek {
 namespace {
 
-// -3.0103 dB: the half-power level, 10 log10(1/2).
-constexpr long double kHalfPowerDb = -3.01029995663981195214L;
-
 double asDouble(long double value) {
   return static_cast<double>(value);
 }
@@ -97,22 +94,8 @@ std::string withAsciiSigns(std::string_view text) {
 
 namespace {
 
-std::string kindTitle(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::highPass:
-      return "High pass";
-    case FilterKind::bandPass:
-      return "Band pass";
-    case FilterKind::notch:
-      return "Notch";
-    case FilterKind::lowPass:
-      break;
-  }
-  return "Low pass";
-}
-
 std::string requestedText(const DesignReport& report) {
-  if (report.request.kind == FilterKind::bandPass) {
+  if (kindInfo(report.request.kind).frequencies == 2) {
     return engineering(report.lowerCutoff, "Hz") + " to " + engineering(report.upperCutoff, "Hz");
   }
   return engineering(report.cutoff, "Hz");
@@ -191,38 +174,33 @@ std::string number(long double value) {
   return shortestText(asDouble(value));
 }
 
-constexpr std::array<std::string_view, 6> kPartNames = {"R1", "R2", "R3", "C1", "C2", "C3"};
+// The text of a figure: a frequency, a gain, or a depth that may be an exact null.
+std::string figureText(const AchievedFigure& figure) {
+  if (figure.info->form == FigureForm::hertz) return engineering(figure.value, "Hz");
+  if (figure.info->form == FigureForm::depth && isExactNull(figure.value)) {
+    return "an exact null";
+  }
+  return general(asDouble(figure.value), 4) + " dB";
+}
 
-// The CSV columns after the table's: R1_ohms, R1_panel ... C3_farads, C3_panel, then these.
-constexpr std::array<std::string_view, 12> kAchievedColumns = {
-    "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
-    "lower_error_percent", "upper_error_percent", "centre_hz", "peak_gain_db",
-    "unloaded_lower_hz",   "unloaded_upper_hz",   "notch_hz",  "depth_db"};
-
-// The netlist's components: name, two nodes, value.
-struct Component {
-  std::string_view name;
-  std::string_view from;
-  std::string_view to;
-  float value;
-};
-
-float partValue(const DesignReport& report, std::string_view name) {
+float partValue(const DesignReport& report, PartName name) {
   for (const Part& part : report.parts) {
     if (part.name == name) return part.value;
   }
   return 0;
 }
 
-// A sweep of `points` per decade from `low` to `high`.
-std::string decadeSweep(int points, long double low, long double high) {
-  return ".ac dec " + std::to_string(points) + " " + number(low) + " " + number(high) + "\n";
-}
-
 std::string ppmLines(std::string_view name, long double reported, std::string_view when) {
   const std::string vector = std::string(name) + "_ppm";
   return "let " + vector + " = (real(frequency) / " + number(reported) + " - 1) * 1e6\n" +
          "meas ac " + vector + " find " + vector + " when " + std::string(when) + "\n";
+}
+
+// "vdb(out)=-3.0103 rise=1": where the measure's condition holds.
+std::string spiceCondition(const SpiceMeasure& measure) {
+  std::string when = std::string(measure.signal) + "=" + number(measure.level);
+  if (!measure.crossing.empty()) when += " " + std::string(measure.crossing);
+  return when;
 }
 
 }  // namespace
@@ -241,11 +219,11 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 
 std::string textReport(const DesignReport& report) {
   std::ostringstream out;
-  out << kindTitle(report.request.kind) << ", " << requestedText(report) << ", "
+  out << kindInfo(report.request.kind).title << ", " << requestedText(report) << ", "
       << report.request.tolerance << " % resistors (" << report.table << ")\n";
   for (const Part& part : report.parts) {
-    out << "  " << padRight(part.name, 4)
-        << padRight(engineering(part.value, part.isResistor ? "Ω" : "F"), 14) << "panel "
+    out << "  " << padRight(std::string(textOf(part.name)), 4)
+        << padRight(engineering(part.value, part.isResistor() ? "Ω" : "F"), 14) << "panel "
         << part.panel << "\n";
   }
   const auto line = [&out](std::string_view label, const std::string& value,
@@ -253,27 +231,19 @@ std::string textReport(const DesignReport& report) {
     out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
         << note << "\n";
   };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      line("cutoff", engineering(report.cutoffHz, "Hz"), signedPercent(report.errorPercent));
-      break;
-    case FilterKind::bandPass:
-      line("lower -3 dB edge", engineering(report.bandPass.lowerHz, "Hz"),
-           signedPercent(report.lowerErrorPercent));
-      line("upper -3 dB edge", engineering(report.bandPass.upperHz, "Hz"),
-           signedPercent(report.upperErrorPercent));
-      line("centre", engineering(report.bandPass.centreHz, "Hz"));
-      line("peak gain", general(asDouble(report.bandPass.peakGainDb), 4) + " dB");
-      line("sections unloaded", engineering(report.bandPass.unloadedLowerHz, "Hz"),
-           "to " + engineering(report.bandPass.unloadedUpperHz, "Hz"));
-      break;
-    case FilterKind::notch:
-      line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
-      line("depth", isExactNull(report.notch.depthDb)
-                        ? std::string("an exact null")
-                        : general(asDouble(report.notch.depthDb), 4) + " dB");
-      break;
+  // Each figure on its line, its error from the request beside it, or the figure that joins
+  // its line ("sections unloaded 1.6 kHz to 5.03 kHz").
+  const std::vector<AchievedFigure>& achieved = report.achieved;
+  for (std::size_t i = 0; i < achieved.size(); ++i) {
+    const FigureInfo& info = *achieved[i].info;
+    if (!info.joinsLine.empty()) continue;
+    std::string note;
+    if (info.requested != Requested::none) {
+      note = signedPercent(achieved[i].errorPercent);
+    } else if (i + 1 < achieved.size() && !achieved[i + 1].info->joinsLine.empty()) {
+      note = std::string(achieved[i + 1].info->joinsLine) + figureText(achieved[i + 1]);
+    }
+    line(info.title, figureText(achieved[i]), note);
   }
   return out.str();
 }
@@ -282,7 +252,7 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
   nlohmann::ordered_json json;
   json["kind"] = nameOf(report.request.kind);
   nlohmann::ordered_json requested;
-  if (report.request.kind == FilterKind::bandPass) {
+  if (kindInfo(report.request.kind).frequencies == 2) {
     requested["lower_hz"] = asWritten(report.lowerCutoff);
     requested["upper_hz"] = asWritten(report.upperCutoff);
   } else {
@@ -293,36 +263,20 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
   json["table"] = report.table;
   nlohmann::ordered_json parts = nlohmann::ordered_json::object();
   for (const Part& part : report.parts) {
-    parts[part.name] = {{part.isResistor ? "ohms" : "farads", asWritten(part.value)},
-                        {"panel", part.panel}};
+    parts[std::string(textOf(part.name))] = {
+        {part.isResistor() ? "ohms" : "farads", asWritten(part.value)}, {"panel", part.panel}};
   }
   json["parts"] = parts;
   nlohmann::ordered_json achieved;
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      achieved["cutoff_hz"] = asDouble(report.cutoffHz);
-      achieved["error_percent"] = asDouble(report.errorPercent);
-      break;
-    case FilterKind::bandPass:
-      achieved["lower_hz"] = asDouble(report.bandPass.lowerHz);
-      achieved["upper_hz"] = asDouble(report.bandPass.upperHz);
-      achieved["lower_error_percent"] = asDouble(report.lowerErrorPercent);
-      achieved["upper_error_percent"] = asDouble(report.upperErrorPercent);
-      achieved["centre_hz"] = asDouble(report.bandPass.centreHz);
-      achieved["peak_gain_db"] = asDouble(report.bandPass.peakGainDb);
-      achieved["unloaded_lower_hz"] = asDouble(report.bandPass.unloadedLowerHz);
-      achieved["unloaded_upper_hz"] = asDouble(report.bandPass.unloadedUpperHz);
-      break;
-    case FilterKind::notch:
-      achieved["notch_hz"] = asDouble(report.notch.notchHz);
-      achieved["error_percent"] = asDouble(report.errorPercent);
-      if (isExactNull(report.notch.depthDb)) {
-        achieved["depth_db"] = nullptr;
-      } else {
-        achieved["depth_db"] = asDouble(report.notch.depthDb);
-      }
-      break;
+  for (const WrittenFigure& written : writtenFigures(networkOf(report.request.kind))) {
+    const AchievedFigure& figure = report.achieved[written.figure];
+    if (written.error) {
+      achieved[written.key] = asDouble(figure.errorPercent);
+    } else if (figure.info->form == FigureForm::depth && isExactNull(figure.value)) {
+      achieved[written.key] = nullptr;
+    } else {
+      achieved[written.key] = asDouble(figure.value);
+    }
   }
   json["achieved"] = achieved;
   return json;
@@ -331,11 +285,11 @@ nlohmann::ordered_json jsonReport(const DesignReport& report) {
 std::string csvHeader() {
   std::string header =
       "kind,requested_cutoff_hz,requested_lower_hz,requested_upper_hz,tolerance_percent,table";
-  for (std::string_view name : kPartNames) {
-    header += "," + std::string(name) + (name[0] == 'R' ? "_ohms," : "_farads,") +
-              std::string(name) + "_panel";
+  for (const PartName part : kPartNames) {
+    const std::string name(textOf(part));
+    header += "," + name + (isResistor(part) ? "_ohms," : "_farads,") + name + "_panel";
   }
-  for (std::string_view column : kAchievedColumns) header += "," + std::string(column);
+  for (std::string_view column : achievedColumns()) header += "," + std::string(column);
   return header + ",error";
 }
 
@@ -352,25 +306,26 @@ std::string csvRow(const DesignReport& report) {
     row += "," + field(json["requested"], key);
   }
   row += "," + std::to_string(report.request.tolerance) + "," + csvField(report.table);
-  for (std::string_view name : kPartNames) {
-    const auto part = json["parts"].find(name);
+  for (const PartName name : kPartNames) {
+    const auto part = json["parts"].find(textOf(name));
     if (part == json["parts"].end()) {
       row += ",,";
     } else {
-      row += "," + field(*part, name[0] == 'R' ? "ohms" : "farads") + "," + field(*part, "panel");
+      row += "," + field(*part, isResistor(name) ? "ohms" : "farads") + "," + field(*part, "panel");
     }
   }
-  for (std::string_view column : kAchievedColumns) row += "," + field(json["achieved"], column);
+  for (std::string_view column : achievedColumns()) row += "," + field(json["achieved"], column);
   return row + ",";
 }
 
 std::string csvFailureRow(std::string_view kind, std::string_view frequency, std::string_view upper,
                           std::string_view tolerance, std::string_view message) {
-  const bool bandPass = filterKindNamed(kind) == FilterKind::bandPass;
+  const std::optional<FilterKind> named = filterKindNamed(kind);
+  const bool bandPass = named && kindInfo(*named).frequencies == 2;
   std::string row = failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
                     (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
                     failureField(tolerance) + ",";
-  const std::size_t empty = kPartNames.size() * 2 + kAchievedColumns.size();
+  const std::size_t empty = kPartNames.size() * 2 + achievedColumns().size();
   row.append(empty, ',');
   return row + "," + failureField(message);
 }
@@ -381,56 +336,37 @@ std::string spiceNetlist(const DesignReport& report) {
       << ", " << report.request.tolerance << " % resistors\n"
       << "* the source drives node in with 1 V, node out is left open\n"
       << "V1 in 0 DC 0 AC 1\n";
-  const auto value = [&report](std::string_view name) { return partValue(report, name); };
-  std::vector<Component> components;
-  std::string sweep;
-  std::string measures;
-  std::string control;
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass: {
-      const bool low = report.request.kind == FilterKind::lowPass;
-      components = {{"R1", low ? "in" : "out", low ? "out" : "0", value("R1")},
-                    {"C1", low ? "out" : "in", low ? "0" : "out", value("C1")}};
-      sweep = decadeSweep(10000, report.cutoffHz / 2, report.cutoffHz * 2);
-      const std::string when = "vdb(out)=" + number(kHalfPowerDb);
-      measures = ".meas ac cutoff_hz when " + when + "\n";
-      control = ppmLines("cutoff_hz", report.cutoffHz, when);
-      break;
-    }
-    case FilterKind::bandPass: {
-      components = {{"R1", "in", "mid", value("R1")},
-                    {"C1", "mid", "0", value("C1")},
-                    {"C2", "mid", "out", value("C2")},
-                    {"R2", "out", "0", value("R2")}};
-      const BandPassResponse& response = report.bandPass;
-      sweep = decadeSweep(10000, response.lowerHz / 2, response.upperHz * 2);
-      const std::string edge = "vdb(out)=" + number(response.peakGainDb + kHalfPowerDb);
-      measures = ".meas ac lower_hz when " + edge + " rise=1\n" + ".meas ac upper_hz when " + edge +
-                 " fall=1\n" + ".meas ac centre_hz when vp(out)=0 fall=1\n" +
-                 ".meas ac peak_gain_db max vdb(out)\n";
-      control = ppmLines("lower_hz", response.lowerHz, edge + " rise=1") +
-                ppmLines("upper_hz", response.upperHz, edge + " fall=1") +
-                ppmLines("centre_hz", response.centreHz, "vp(out)=0 fall=1");
-      break;
-    }
-    case FilterKind::notch: {
-      components = {{"R1", "in", "a", value("R1")},  {"R2", "a", "out", value("R2")},
-                    {"C3", "a", "0", value("C3")},   {"C1", "in", "b", value("C1")},
-                    {"C2", "b", "out", value("C2")}, {"R3", "b", "0", value("R3")}};
-      // The minimum is found among the sweep's points: a fine linear sweep close around it.
-      const long double notch = report.notch.notchHz;
-      sweep =
-          ".ac lin 40001 " + number(notch * (1 - 2e-3L)) + " " + number(notch * (1 + 2e-3L)) + "\n";
-      measures = ".meas ac depth_db min vdb(out)\n";
-      // Where the slope of |H| changes sign is the minimum, between the sweep's points.
-      control = "let slope = deriv(mag(v(out)))\n" + ppmLines("notch_hz", notch, "slope=0 rise=1");
-      break;
-    }
+  const Network& network = networkOf(report.request.kind);
+  for (const SpiceElement& element : network.spiceElements) {
+    out << textOf(element.part) << " " << element.from << " " << element.to << " "
+        << shortestText(partValue(report, element.part)) << "\n";
   }
-  for (const Component& component : components) {
-    out << component.name << " " << component.from << " " << component.to << " "
-        << shortestText(component.value) << "\n";
+  std::vector<long double> figures;
+  for (const AchievedFigure& figure : report.achieved) figures.push_back(figure.value);
+  const SpiceAnalysis analysis = network.spiceAnalysis(figures);
+  const std::string sweep = ".ac " + std::string(analysis.spacing) + " " +
+                            std::to_string(analysis.points) + " " + number(analysis.from) + " " +
+                            number(analysis.to) + "\n";
+  std::string measures;
+  std::string control(analysis.prelude);
+  for (const SpiceMeasure& measure : analysis.measures) {
+    if (measure.stated) {
+      measures += ".meas ac " + std::string(measure.name) + " ";
+      switch (measure.how) {
+        case SpiceMeasure::How::when:
+          measures += "when " + spiceCondition(measure);
+          break;
+        case SpiceMeasure::How::min:
+          measures += "min " + std::string(measure.signal);
+          break;
+        case SpiceMeasure::How::max:
+          measures += "max " + std::string(measure.signal);
+          break;
+      }
+      measures += "\n";
+    }
+    if (measure.reported)
+      control += ppmLines(measure.name, *measure.reported, spiceCondition(measure));
   }
   out << ".save v(out)\n"
       << sweep << measures << ".control\nrun\n"

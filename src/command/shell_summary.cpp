@@ -20,31 +20,21 @@ std::size_t columnsOf(const std::string& text) {
   return columns;
 }
 
-// The kind of the main menu's entry that led to the results screen.
-FilterKind kindOf(const DesignState& state) {
-  if (state.menuValue == 2) return FilterKind::highPass;
-  if (state.menuValue == 3) return FilterKind::bandPass;
-  if (state.menuValue == 4) return FilterKind::notch;
-  return FilterKind::lowPass;
-}
-
 }  // namespace
 
 std::string achievedText(const DesignState& state) {
   DesignRequest request;
-  request.kind = kindOf(state);
+  request.kind = state.kind.value_or(FilterKind::lowPass);
   const DesignReport report = reportOfState(request, state, {});
-  switch (request.kind) {
-    case FilterKind::bandPass:
-      return "edges " + engineering(report.bandPass.lowerHz, "Hz") + " to " +
-             engineering(report.bandPass.upperHz, "Hz");
-    case FilterKind::notch:
-      return "notch " + engineering(report.notch.notchHz, "Hz");
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      break;
+  // "cutoff 994.718 Hz", "edges 250 Hz to 4 kHz": the figures that meet the request.
+  std::string text(networkOf(request.kind).summary);
+  std::string_view joiner = " ";
+  for (const AchievedFigure& figure : report.achieved) {
+    if (figure.info->requested == Requested::none) continue;
+    text += std::string(joiner) + engineering(figure.value, "Hz");
+    joiner = " to ";
   }
-  return "cutoff " + engineering(report.cutoffHz, "Hz");
+  return text;
 }
 
 std::string shellSummary(const ShownDesign& shown, std::size_t width) {

@@ -97,9 +97,9 @@ constexpr ResistorPair kNotchResistors[] = {
     {&DesignState::resistorTarget3, &DesignState::resistor3}};
 
 // A pass of the screens: the notice, the targets, the lookup with its notice.
-void computeOnScreen(Session& session, FilterShape shape) {
+void computeOnScreen(Session& session, FilterKind kind) {
   if (!startCalculation(session)) return;
-  const ShapeCalculation& calculation = calculationOf(shape);
+  const KindCalculation& calculation = calculationOf(kind);
   calculation.placeTargets(session.state);
   lookupStandardResistors(session, chooseResistorTable(session.state.tolerance),
                           calculation.resistors);
@@ -107,39 +107,40 @@ void computeOnScreen(Session& session, FilterShape shape) {
 
 }  // namespace
 
-const ShapeCalculation& calculationOf(FilterShape shape) {
-  static const ShapeCalculation lowHighPass{placeLowHighPassTargets, kLowHighPassResistors};
-  static const ShapeCalculation bandPass{placeBandPassTargets, kBandPassResistors};
-  static const ShapeCalculation notch{placeNotchTargets, kNotchResistors};
-  switch (shape) {
-    case FilterShape::bandPass:
+const KindCalculation& calculationOf(FilterKind kind) {
+  static const KindCalculation lowHighPass{placeLowHighPassTargets, kLowHighPassResistors};
+  static const KindCalculation bandPass{placeBandPassTargets, kBandPassResistors};
+  static const KindCalculation notch{placeNotchTargets, kNotchResistors};
+  switch (kind) {
+    case FilterKind::bandPass:
       return bandPass;
-    case FilterShape::notch:
+    case FilterKind::notch:
       return notch;
-    case FilterShape::lowHighPass:
+    case FilterKind::lowPass:
+    case FilterKind::highPass:
       break;
   }
   return lowHighPass;
 }
 
-bool calculateParts(FilterShape shape, DesignState& state, FileSystem& files,
+bool calculateParts(FilterKind kind, DesignState& state, FileSystem& files,
                     const std::filesystem::path& driveC) {
-  const ShapeCalculation& calculation = calculationOf(shape);
+  const KindCalculation& calculation = calculationOf(kind);
   calculation.placeTargets(state);
   return findStandardResistors(files, driveC, chooseResistorTable(state.tolerance), state,
                                calculation.resistors);
 }
 
 void computeLowHighPass(Session& session) {
-  computeOnScreen(session, FilterShape::lowHighPass);
+  computeOnScreen(session, FilterKind::lowPass);
 }
 
 void computeBandPass(Session& session) {
-  computeOnScreen(session, FilterShape::bandPass);
+  computeOnScreen(session, FilterKind::bandPass);
 }
 
 void computeNotch(Session& session) {
-  computeOnScreen(session, FilterShape::notch);
+  computeOnScreen(session, FilterKind::notch);
 }
 
 }  // namespace tolvanek

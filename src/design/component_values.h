@@ -29,22 +29,20 @@ long double resistorTargetFor(float capacitor, float frequency);
 // selects the 1% table.
 ResistorTable chooseResistorTable(float tolerance);
 
-// The filter kinds as the calculation sees them: the low and the high pass share theirs.
-enum class FilterShape { lowHighPass, bandPass, notch };
-
-// One kind's calculation: the capacitors and resistor targets it places in the design state
-// from the cutoffs there, and the resistors it then looks up, in order.
-struct ShapeCalculation {
+// One kind's calculation (the low and the high pass share theirs): the capacitors and resistor
+// targets it places in the design state from the cutoffs there, and the resistors it then looks up,
+// in order.
+struct KindCalculation {
   void (*placeTargets)(DesignState& state);
   std::span<const ResistorPair> resistors;
 };
 
-const ShapeCalculation& calculationOf(FilterShape shape);
+const KindCalculation& calculationOf(FilterKind kind);
 
 // The whole calculation without the screens: the targets from the cutoffs and the tolerance
 // in `state`, then the standard values from the table below `driveC`. Returns false when no
 // standard value is large enough for a target; a failing table raises its error.
-bool calculateParts(FilterShape shape, DesignState& state, FileSystem& files,
+bool calculateParts(FilterKind kind, DesignState& state, FileSystem& files,
                     const std::filesystem::path& driveC);
 
 }  // namespace tolvanek

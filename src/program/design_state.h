@@ -2,15 +2,19 @@
 // top of every pass; the stages read and write its fields directly and keep nothing else.
 #pragma once
 
+#include <optional>
+
 #include "console/text.h"
+#include "program/filter_kind.h"
 
 namespace tolvanek {
 
 struct DesignState {
-  Text menuEntry;        // the main-menu entry as typed
-  double menuValue = 0;  // numericValue of menuEntry: the filter kind
-  Text abortFlag;        // "TRUE" once the user asked for the MAIN MENU at an entry
-  Text titleEntry;       // the line typed on the title screen; nothing reads it
+  Text menuEntry;                  // the main-menu entry as typed
+  double menuValue = 0;            // numericValue of menuEntry
+  std::optional<FilterKind> kind;  // the kind menuValue selects, set once by the driver
+  Text abortFlag;                  // "TRUE" once the user asked for the MAIN MENU at an entry
+  Text titleEntry;                 // the line typed on the title screen; nothing reads it
 
   float cutoff = 0;       // hertz: low pass, high pass, notch
   float lowerCutoff = 0;  // hertz: band pass
@@ -31,5 +35,24 @@ struct DesignState {
 };
 
 inline const Text kTrue = "TRUE";
+
+// The field of the state that holds a part's value.
+constexpr float DesignState::*fieldOf(PartName part) {
+  switch (part) {
+    case PartName::r1:
+      return &DesignState::resistor1;
+    case PartName::r2:
+      return &DesignState::resistor2;
+    case PartName::r3:
+      return &DesignState::resistor3;
+    case PartName::c1:
+      return &DesignState::capacitor1;
+    case PartName::c2:
+      return &DesignState::capacitor2;
+    case PartName::c3:
+      break;
+  }
+  return &DesignState::capacitor3;
+}
 
 }  // namespace tolvanek

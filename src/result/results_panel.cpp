@@ -149,8 +149,9 @@ void showValueRows(Session& session, std::span<const ValueRow> rows, std::string
                   std::to_string(tolerancePercent(session.state.tolerance)) + " %";
 }
 
-void showResults(Session& session, const Panel& panel, const Text& title, std::string_view kind) {
-  if (session.aborted()) return;
+void showResults(Session& session, const Panel& panel) {
+  if (session.aborted() || !session.state.kind) return;
+  const FilterKindInfo& kind = kindInfo(*session.state.kind);
   Console& console = session.console;
   console.drawBox(8, 280, 170, panel.bottom);
   console.floodFill(9, 281, 0, 15);
@@ -158,10 +159,11 @@ void showResults(Session& session, const Panel& panel, const Text& title, std::s
   console.runDraw(panel.divider);
   console.setColors(14);
   console.moveCursor(1, 1);
-  console.putLine(title);
+  const ScreenLine& title = kind.panelTitle;
+  console.putLine(padded(title.before, Text(title.text), title.after));
   // The values as calculated, before the panel scales them into its units.
   ShownDesign shown{session.state, {}, {}};
-  showValueRows(session, panel.rows, kind, shown);
+  showValueRows(session, panel.rows, kind.panelName, shown);
   session.shownDesign = std::move(shown);
   console.moveCursor(30, 20);
   console.readEntry(kPrompt);
@@ -170,21 +172,15 @@ void showResults(Session& session, const Panel& panel, const Text& title, std::s
 }  // namespace
 
 void showLowHighPassResults(Session& session) {
-  if (session.aborted()) return;
-  const double kind = numericValue(session.state.menuEntry);
-  Text title;
-  if (kind == 1) title = padded(24, "ZEMO - PASSIVE LOW PASS RC FILTER", 23);
-  if (kind == 2) title = padded(24, "ZEMO - PASSIVE HIGH PASS RC FILTER", 22);
-  showResults(session, kLowHighPassPanel, title, kind == 2 ? "high pass" : "low pass");
+  showResults(session, kLowHighPassPanel);
 }
 
 void showBandPassResults(Session& session) {
-  showResults(session, kBandPassPanel, padded(24, "ZEMO - PASSIVE BAND PASS RC FILTER", 22),
-              "band pass");
+  showResults(session, kBandPassPanel);
 }
 
 void showNotchResults(Session& session) {
-  showResults(session, kNotchPanel, padded(25, "ZEMO - PASSIVE NOTCH RC FILTER", 25), "notch");
+  showResults(session, kNotchPanel);
 }
 
 }  // namespace tolvanek

@@ -8,10 +8,10 @@
 //   ground               R20, R14, R8, each 3 pixels further right and 5 lower
 //   terminal             ring of radius 3; junction: ring of radius 2
 
+#include <array>
 #include <span>
 #include <string_view>
 
-#include "console/number_text.h"
 #include "result/result_screens.h"
 
 namespace tolvanek {
@@ -146,17 +146,17 @@ constexpr Label kNotchLabels[] = {
 // clang-format on
 
 struct Diagram {
-  double kind;
   std::span<const DrawStep> drawing;
   std::span<const Label> labels;
 };
 
-constexpr Diagram kDiagrams[] = {
-    {1, kLowPassDrawing, kLowPassLabels},
-    {2, kHighPassDrawing, kHighPassLabels},
-    {3, kBandPassDrawing, kBandPassLabels},
-    {4, kNotchDrawing, kNotchLabels},
-};
+// In the order of the kinds.
+constexpr std::array<Diagram, kFilterKinds.size()> kDiagrams = {{
+    {kLowPassDrawing, kLowPassLabels},
+    {kHighPassDrawing, kHighPassLabels},
+    {kBandPassDrawing, kBandPassLabels},
+    {kNotchDrawing, kNotchLabels},
+}};
 
 // Runs each blank-separated draw string of `draws` from the pen, in order.
 void runDraws(Console& console, std::string_view draws) {
@@ -191,12 +191,8 @@ void drawSchematic(Session& session) {
   console.setColors(15);
   console.drawBox(1, 16, 638, 463);
   console.floodFill(2, 18, 1, 15);
-  const double kind = numericValue(session.state.menuEntry);
-  for (const Diagram& diagram : kDiagrams) {
-    if (kind == diagram.kind) {
-      drawDiagram(console, diagram);
-      return;
-    }
+  if (session.state.kind) {
+    drawDiagram(console, kDiagrams[static_cast<std::size_t>(*session.state.kind)]);
   }
 }
 

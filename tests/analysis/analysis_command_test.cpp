@@ -17,7 +17,8 @@
 
 #include "command/analysis/response_plot.h"
 #include "command/design_command.h"
-#include "command/response.h"
+#include "command/network/band_pass.h"
+#include "command/network/twin_t_notch.h"
 #include "platform/files/host_file_system.h"
 #include "support/scratch_folder.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/response.h"
+#include "command/network/band_pass.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -36,7 +36,7 @@ TEST(Compensation, PutsTheLoadedEdgesOnTheRequest) {
     EXPECT_NEAR(static_cast<double>(figures.upperHz), c.upper, 1e-9 * c.upper);
     // The R1/C1 section stays the faster one.
     EXPECT_LT(solved->r1 * c.c1, solved->r2 * c.c2);
-    const DesignParts parts{AnalysedKind::bandPass, solved->r1, solved->r2, 0, c.c1, c.c2};
+    const DesignParts parts{FilterKind::bandPass, solved->r1, solved->r2, 0, c.c1, c.c2};
     const auto measured = spice.figuresOf(parts, {c.lower, c.upper});
     EXPECT_NEAR(measured[0], c.lower, 1e-6 * c.lower);
     EXPECT_NEAR(measured[1], c.upper, 1e-6 * c.upper);

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/analysis/notch_search.h"
+#include "command/network/twin_t_notch.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -15,7 +15,7 @@ namespace {
 
 std::vector<double> figuresOf(const DesignParts& d) {
   const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figureNames.size());
+  std::vector<double> values, figures(model.figures.size());
   for (const auto& part : model.parts) values.push_back(part.nominal);
   model.evaluate(values, figures);
   return figures;
@@ -30,17 +30,17 @@ struct MeasuredCase {
 
 TEST(DesignFigures, GivesTheFiguresOfTheCircuits) {
   const MeasuredCase cases[] = {
-      {"low pass 1.6 K .1 uf", {AnalysedKind::lowPass, 1600, 0, 0, 1e-7}, {994.72}, {0.005}},
+      {"low pass 1.6 K .1 uf", {FilterKind::lowPass, 1600, 0, 0, 1e-7}, {994.72}, {0.005}},
       {"band pass 316 3.16 K",
-       {AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
+       {FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
        {45.01, 5636, -0.91},
        {0.005, 0.5, 0.005}},
       {"band pass 8.2 K 8.2 K",
-       {AnalysedKind::bandPass, 8200, 8200, 0, 1e-9, 1e-6},
+       {FilterKind::bandPass, 8200, 8200, 0, 1e-9, 1e-6},
        {9.70, 38847, -6.0},
        {0.005, 0.5, 0.05}},
       {"notch 2.7 K 1.3 K",
-       {AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
+       {FilterKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
        {59.51, -46.65},
        {0.005, 0.005}},
   };
@@ -56,23 +56,23 @@ TEST(DesignFigures, GivesTheFiguresOfTheCircuits) {
 TEST(DesignFigures, AgreesWithTheSpiceAnalysis) {
   testing::SpiceOracle spice;
   const DesignParts designs[] = {
-      {AnalysedKind::lowPass, 12000, 0, 0, 1e-11},
-      {AnalysedKind::bandPass, 1500, 1500, 0, 1e-7, 1e-7},
-      {AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
-      {AnalysedKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6},  // an exact null
-      {AnalysedKind::notch, 2700, 2900, 1300, 1.1e-6, 0.9e-6, 2e-6},
-      {AnalysedKind::notch, 330, 300, 180, 1e-9, 1e-9, 2.2e-9},
+      {FilterKind::lowPass, 12000, 0, 0, 1e-11},
+      {FilterKind::bandPass, 1500, 1500, 0, 1e-7, 1e-7},
+      {FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
+      {FilterKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6},  // an exact null
+      {FilterKind::notch, 2700, 2900, 1300, 1.1e-6, 0.9e-6, 2e-6},
+      {FilterKind::notch, 330, 300, 180, 1e-9, 1e-9, 2.2e-9},
   };
   for (const DesignParts& d : designs) {
     const auto ours = figuresOf(d);
     const auto theirs = spice.figuresOf(d, ours);
     SCOPED_TRACE(::testing::Message() << "design " << &d - designs);
     EXPECT_NEAR(ours[0], theirs[0], 1e-6 * theirs[0]);
-    if (d.kind == AnalysedKind::bandPass) {
+    if (d.kind == FilterKind::bandPass) {
       EXPECT_NEAR(ours[1], theirs[1], 1e-6 * theirs[1]);
       EXPECT_NEAR(ours[2], theirs[2], 1e-6);
     }
-    if (d.kind == AnalysedKind::notch && ours[1] > -150) {  // deeper is rounding noise
+    if (d.kind == FilterKind::notch && ours[1] > -150) {  // deeper is rounding noise
       EXPECT_NEAR(ours[1], theirs[1], 0.01);
     }
   }

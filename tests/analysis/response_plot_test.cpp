@@ -31,12 +31,12 @@ double decibels(double magnitude) {
 
 const ResponsePlotRequest kNotch{
     "notch 60 Hz, 5 %",
-    {AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
+    {FilterKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6},
     {{60, "requested 60 Hz", true}, {59.5107, "notch 59.51 Hz, -46.65 dB", false}},
     std::pair{0.05, 0.10},
     "shaded: every corner"};
 const ResponsePlotRequest kBand{"band pass 50 Hz to 5 kHz, 1 %",
-                                {AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
+                                {FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6},
                                 {{50, "requested 50 Hz", true},
                                  {5000, "requested 5 kHz", true},
                                  {45.01, "lower 45.01 Hz", false},
@@ -44,12 +44,12 @@ const ResponsePlotRequest kBand{"band pass 50 Hz to 5 kHz, 1 %",
                                 std::nullopt,
                                 ""};
 const ResponsePlotRequest kLow{"low pass 1 kHz",
-                               {AnalysedKind::lowPass, 1600, 0, 0, 1e-7},
+                               {FilterKind::lowPass, 1600, 0, 0, 1e-7},
                                {{1000, "requested 1 kHz", true}, {994.7, "cutoff 994.7 Hz", false}},
                                std::nullopt,
                                ""};
 const ResponsePlotRequest kHigh{"high pass 1 kHz",
-                                {AnalysedKind::highPass, 1600, 0, 0, 1e-7},
+                                {FilterKind::highPass, 1600, 0, 0, 1e-7},
                                 {{1000, "requested 1 kHz", true}},
                                 std::pair{0.01, 0.1},
                                 ""};
@@ -202,7 +202,7 @@ const ResponsePlotRequest kLabelledBand{"band pass 50 Hz to 5 kHz, 1 %",
                                         std::nullopt,
                                         ""};
 const ResponsePlotRequest kCrowdedBand{"band pass 100 Hz to 300 Hz, 1 %",
-                                       {AnalysedKind::bandPass, 5360, 1580, 0, 1e-7, 1e-6},
+                                       {FilterKind::bandPass, 5360, 1580, 0, 1e-7, 1e-6},
                                        {{100, "requested 100 Hz", true},
                                         {300, "requested 300 Hz", true},
                                         {20.9756, "lower edge 20.98 Hz (-79 %)", false},
@@ -279,7 +279,7 @@ TEST(ResponsePlot, DrawsTheHalfPowerLevelTheEdgesLieOn) {
       const auto* line = std::get_if<PlotLine>(&step);
       if (line && line->id == "half-power") level = line;
     }
-    if (request->design.kind == AnalysedKind::notch) {
+    if (request->design.kind == FilterKind::notch) {
       EXPECT_EQ(level, nullptr);
       continue;
     }
@@ -294,8 +294,7 @@ TEST(ResponsePlot, DrawsTheHalfPowerLevelTheEdgesLieOn) {
       const double db = decibels(std::abs(responseOf(request->design, mark.hertz)));
       EXPECT_NEAR(axes.magnitudeYOf(db), level->points[0].y, 0.05) << mark.label;
     }
-    const std::string text =
-        request->design.kind == AnalysedKind::bandPass ? "peak -3 dB" : "-3 dB";
+    const std::string text = request->design.kind == FilterKind::bandPass ? "peak -3 dB" : "-3 dB";
     const Labels labels = labelsOf(scene);
     EXPECT_TRUE(std::any_of(labels.texts.begin(), labels.texts.end(),
                             [&](const PlotText* t) { return t->text == text; }));

@@ -44,19 +44,19 @@ class SpiceOracle {
   // only places the narrow sweeps, which must contain what they look for.
   std::vector<double> figuresOf(const DesignParts& d, const std::vector<double>& guess) {
     switch (d.kind) {
-      case AnalysedKind::lowPass:
-      case AnalysedKind::highPass: {
+      case FilterKind::lowPass:
+      case FilterKind::highPass: {
         const auto points = sweep(d, guess[0]);
         return {crossing(points, 0.5)};
       }
-      case AnalysedKind::bandPass: {
+      case FilterKind::bandPass: {
         const double centre = std::sqrt(guess[0] * guess[1]);
         const SweepPoint peak = vertex(sweep(d, centre), true);
         const double half = peak.squaredGain / 2;
         return {crossing(sweep(d, guess[0]), half), crossing(sweep(d, guess[1]), half),
                 10 * std::log10(peak.squaredGain)};
       }
-      case AnalysedKind::notch: {
+      case FilterKind::notch: {
         const SweepPoint least = vertex(sweep(d, guess[0]), false);
         return {least.hertz, 10 * std::log10(least.squaredGain)};
       }
@@ -71,15 +71,15 @@ class SpiceOracle {
     out.precision(17);
     out << "design\nV1 in 0 DC 0 AC 1\n";
     switch (d.kind) {
-      case AnalysedKind::lowPass:
-      case AnalysedKind::highPass:
+      case FilterKind::lowPass:
+      case FilterKind::highPass:
         out << "R1 in out " << d.r1 << "\nC1 out 0 " << d.c1 << "\n";
         break;
-      case AnalysedKind::bandPass:
+      case FilterKind::bandPass:
         out << "R1 in a " << d.r1 << "\nC1 a 0 " << d.c1 << "\nC2 a out " << d.c2 << "\nR2 out 0 "
             << d.r2 << "\n";
         break;
-      case AnalysedKind::notch:
+      case FilterKind::notch:
         out << "R1 in a " << d.r1 << "\nR2 a out " << d.r2 << "\nC3 a 0 " << d.c3 << "\nC1 in b "
             << d.c1 << "\nC2 b out " << d.c2 << "\nR3 b 0 " << d.r3 << "\n";
         break;

@@ -9,32 +9,32 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/analysis/notch_search.h"
+#include "command/network/twin_t_notch.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
 namespace {
 
-const DesignParts kNotch60{AnalysedKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
-const DesignParts kNotch50{AnalysedKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6};
-const DesignParts kBand{AnalysedKind::bandPass, 316, 3160, 0, 1e-7, 1e-6};
-const DesignParts kLow{AnalysedKind::lowPass, 1600, 0, 0, 1e-7};
+const DesignParts kNotch60{FilterKind::notch, 2700, 2700, 1300, 1e-6, 1e-6, 2e-6};
+const DesignParts kNotch50{FilterKind::notch, 3160, 3160, 1580, 1e-6, 1e-6, 2e-6};
+const DesignParts kBand{FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6};
+const DesignParts kLow{FilterKind::lowPass, 1600, 0, 0, 1e-7};
 
 TEST(WorstCase, EveryCornerAgreesWithTheSpiceAnalysis) {
   testing::SpiceOracle spice;
   for (const DesignParts& design : {kLow, kBand, kNotch60}) {
     const SpreadModel model = spreadModelOf(design, 0.05, 0.10);
-    std::vector<FigureRange> spiceRanges(model.figureNames.size(), {HUGE_VAL, -HUGE_VAL});
+    std::vector<FigureRange> spiceRanges(model.figures.size(), {HUGE_VAL, -HUGE_VAL});
     unsigned corners = 0;
     const auto ranges = worstCase(
-        model.parts, static_cast<int>(model.figureNames.size()), model.evaluate,
+        model.parts, static_cast<int>(model.figures.size()), model.evaluate,
         [&](unsigned number, std::span<const double> values, std::span<const double> figures) {
           ++corners;
           const std::vector<double> ours(figures.begin(), figures.end());
           const auto theirs = spice.figuresOf(withValues(design, values), ours);
           for (std::size_t f = 0; f < ours.size(); ++f) {
             EXPECT_NEAR(ours[f], theirs[f], 1e-6 * std::abs(theirs[f]))
-                << model.figureNames[f] << " at corner " << number;
+                << model.figures[f]->key << " at corner " << number;
             spiceRanges[f].lowest = std::min(spiceRanges[f].lowest, theirs[f]);
             spiceRanges[f].highest = std::max(spiceRanges[f].highest, theirs[f]);
           }
@@ -42,8 +42,8 @@ TEST(WorstCase, EveryCornerAgreesWithTheSpiceAnalysis) {
     EXPECT_EQ(corners, 1u << model.parts.size());
     for (std::size_t f = 0; f < ranges.size(); ++f) {
       const double scale = std::abs(spiceRanges[f].highest);
-      EXPECT_NEAR(ranges[f].lowest, spiceRanges[f].lowest, 1e-6 * scale) << model.figureNames[f];
-      EXPECT_NEAR(ranges[f].highest, spiceRanges[f].highest, 1e-6 * scale) << model.figureNames[f];
+      EXPECT_NEAR(ranges[f].lowest, spiceRanges[f].lowest, 1e-6 * scale) << model.figures[f]->key;
+      EXPECT_NEAR(ranges[f].highest, spiceRanges[f].highest, 1e-6 * scale) << model.figures[f]->key;
     }
   }
 }
@@ -67,17 +67,17 @@ TEST(WorstCase, PutsEachPartAtBothEnds) {
 TEST(MonteCarlo, EverySampleLiesInsideTheWorstCaseBand) {
   for (const DesignParts& design : {kLow, kBand, kNotch60, kNotch50}) {
     const SpreadModel model = spreadModelOf(design, 0.05, 0.10);
-    const int count = static_cast<int>(model.figureNames.size());
+    const int count = static_cast<int>(model.figures.size());
     const auto band = worstCase(model.parts, count, model.evaluate);
     monteCarlo(model.parts, count, model.evaluate, 20000, 7,
                [&](std::span<const double>, std::span<const double> figures) {
                  for (int f = 0; f < count; ++f) {
                    // A depth can be anything down to an exact null inside the corners: only
                    // its shallowest end is a bound.
-                   if (model.figureNames[f] != "depth_db") {
-                     ASSERT_GE(figures[f], band[f].lowest) << model.figureNames[f];
+                   if (model.figures[f]->key != "depth_db") {
+                     ASSERT_GE(figures[f], band[f].lowest) << model.figures[f]->key;
                    }
-                   ASSERT_LE(figures[f], band[f].highest) << model.figureNames[f];
+                   ASSERT_LE(figures[f], band[f].highest) << model.figures[f]->key;
                  }
                });
   }

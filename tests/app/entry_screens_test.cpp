@@ -39,7 +39,7 @@ const std::string kBelowLower = message("Upper Cutoff must be more then lower cu
 // One entry stage run on a key script; every screen it waited on is kept.
 struct EntryRun {
   EntryRun(void (*stage)(Session&), double menuValue, std::string_view keys) : platform(keys) {
-    session.state.menuValue = menuValue;
+    session.state.kind = kindOfMenuValue(menuValue);
     stage(session);
   }
   const ScreenModel& wait(std::size_t index) const { return platform.waits.at(index); }

@@ -127,7 +127,7 @@ Outcome screensOutcome(const Request& request, CountingFileSystem& files) {
   DesignState state = enteredStateOf(design);
   const std::string where = " (" + kOnePercent.string() + ")";
   try {
-    if (!calculateParts(shapeOf(design.kind), state, files, "/c")) {
+    if (!calculateParts(design.kind, state, files, "/c")) {
       return {{}, std::string(kNoneLargeEnough)};  // the screens' notice in the command's words
     }
   } catch (const DamagedTable& damaged) {

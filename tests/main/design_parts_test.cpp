@@ -126,16 +126,16 @@ TEST(DesignParts, EqualThePanelsPartsForEveryDesignOfTheTable) {
       const Part& part = report.parts[i];
       const int row = 19 + static_cast<int>(i);
       const std::string label = testing::graphicsTextAt(*platform.panel, row, 3, 2);
-      EXPECT_EQ(label, part.name) << name;
+      EXPECT_EQ(label, textOf(part.name)) << name;
       const float scaled =
-          part.isResistor ? scaleResistor(part.value).value : scaleCapacitor(part.value).value;
+          part.isResistor() ? scaleResistor(part.value).value : scaleCapacitor(part.value).value;
       EXPECT_EQ(std::bit_cast<std::uint32_t>(scaled), std::bit_cast<std::uint32_t>(panelValues[i]))
-          << name << " " << part.name;
+          << name << " " << textOf(part.name);
       const Text panelText =
-          part.isResistor ? resistorPanelText(part.value) : capacitorPanelText(part.value);
+          part.isResistor() ? resistorPanelText(part.value) : capacitorPanelText(part.value);
       std::string onScreen = testing::graphicsTextAt(*platform.panel, row, 10, 20);
       onScreen.erase(onScreen.find_last_not_of(' ') + 1);
-      EXPECT_EQ(onScreen, " " + panelText) << name << " " << part.name;
+      EXPECT_EQ(onScreen, " " + panelText) << name << " " << textOf(part.name);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/number_text.h"
 #include "result/result_screens.h"
 #include "support/fake_file_system.h"
 #include "support/fake_platform.h"
@@ -43,7 +44,7 @@ class ResultsPanelTest : public ::testing::Test {
   // Draws the schematic and the panel, answers the prompt with `keys`, and returns the screen
   // as it stood while the prompt waited.
   const ScreenModel& show(const char* menuEntry, Stage stage, const char* keys = "<Enter>") {
-    state.menuEntry = menuEntry;
+    state.kind = kindOfMenuValue(numericValue(menuEntry));
     drawSchematic(session);
     platform.type(keys);
     stage(session);
@@ -60,7 +61,7 @@ class ResultsPanelTest : public ::testing::Test {
 TEST_F(ResultsPanelTest, AnAbortedPassDrawsNothingAndDoesNotWait) {
   for (const Stage stage : {showLowHighPassResults, showBandPassResults, showNotchResults}) {
     state.abortFlag = "TRUE";
-    state.menuEntry = "1";
+    state.kind = FilterKind::lowPass;
     const ScreenModel before = console.screen();
     stage(session);  // a wait would throw: the key script is empty
     EXPECT_EQ(console.screen().text, before.text);

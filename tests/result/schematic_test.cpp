@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/glyphs.h"
+#include "console/number_text.h"
 #include "result/result_screens.h"
 #include "support/fake_file_system.h"
 #include "support/fake_platform.h"
@@ -165,7 +166,7 @@ bool inLabelBlock(const Picture& picture, int x, int y) {
 class SchematicTest : public ::testing::Test {
  protected:
   void draw(const char* menuEntry) {
-    session.state.menuEntry = menuEntry;
+    session.state.kind = kindOfMenuValue(numericValue(menuEntry));
     drawSchematic(session);
   }
 
