@@ -2,12 +2,13 @@
 # Builds the benchmarks with the ci preset and runs each one, every figure beside its anchor:
 # the flood fill beside a memset of the same pixels, a PNG dump beside a plain write of the
 # picture, the terminal's frame after one key beside a whole conversion and a plain write, a
-# design pass beside a memset of the graphics screen, the headless start-up beside /bin/true,
-# a million Monte Carlo samples of a notch on every core and on one beside a memset of their
-# parts, the terminal's start-up (with and without an answer to its device query) beside
-# /bin/true, and the window's processor time and wake-ups while it waits at the title; then,
-# where emscripten and chromium are installed (tools/setup.sh web), builds the web page and
-# times its key in headless Chromium beside the same key on a blank page.
+# design pass (and one of each kind at each tolerance, and a table lookup alone) beside a memset
+# of the graphics screen, the headless start-up beside /bin/true, a million Monte Carlo samples
+# of a notch on every core and on one beside a memset of their parts, the terminal's start-up
+# (with and without an answer to its device query) beside /bin/true, and the window's processor
+# time and wake-ups while it waits at the title; then, where emscripten and chromium are
+# installed (tools/setup.sh web), builds the web page and times its key in headless Chromium
+# beside the same key on a blank page.
 # Usage: tools/bench.sh [seconds for the window's idle measurement, default 10]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
