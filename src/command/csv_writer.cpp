@@ -1,10 +1,12 @@
 // The CSV report and a batch's CSV rows, written field by field into the row.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "command/number_text.h"
 #include "command/report_writers.h"
@@ -90,26 +92,25 @@ std::string failureField(std::string_view text) {
 }
 
 // The columns of what a design achieves, after the parts' columns R1_ohms, R1_panel ...
-// C3_farads, C3_panel.
-enum Achieved {
-  cutoffHz,
-  errorPercent,
-  lowerHz,
-  upperHz,
-  lowerErrorPercent,
-  upperErrorPercent,
-  centreHz,
-  peakGainDb,
-  unloadedLowerHz,
-  unloadedUpperHz,
-  notchHz,
-  depthDb,
-  achievedCount
-};
-constexpr std::array<std::string_view, achievedCount> kAchievedColumns = {
-    "cutoff_hz",           "error_percent",       "lower_hz",  "upper_hz",
-    "lower_error_percent", "upper_error_percent", "centre_hz", "peak_gain_db",
-    "unloaded_lower_hz",   "unloaded_upper_hz",   "notch_hz",  "depth_db"};
+// C3_farads, C3_panel: every kind's figures, each once. For each kind, the figure it writes in
+// each column, none where it has no such figure; worked out once, for every row to read.
+const std::vector<std::optional<WrittenFigure>>& achievedColumnsOf(FilterKind kind) {
+  static const auto table = [] {
+    std::array<std::vector<std::optional<WrittenFigure>>, kFilterKinds.size()> columns;
+    for (const FilterKind each : kFilterKinds) {
+      const std::vector<WrittenFigure>& written = writtenFigures(networkOf(each));
+      for (const std::string_view column : achievedColumns()) {
+        const auto found =
+            std::find_if(written.begin(), written.end(),
+                         [column](const WrittenFigure& w) { return w.key == column; });
+        columns[static_cast<std::size_t>(each)].push_back(
+            found == written.end() ? std::nullopt : std::optional(*found));
+      }
+    }
+    return columns;
+  }();
+  return table[static_cast<std::size_t>(kind)];
+}
 
 // The header's columns up to the error column.
 void appendDesignColumns(std::string& row) {
@@ -122,7 +123,7 @@ void appendDesignColumns(std::string& row) {
     row += name;
     row += "_panel";
   }
-  for (std::string_view column : kAchievedColumns) {
+  for (const std::string_view column : achievedColumns()) {
     row += ',';
     row += column;
   }
@@ -160,35 +161,10 @@ void appendDesignFields(std::string& row, const DesignReport& report) {
     row += ',';
     appendField(row, found->panel);
   }
-  std::array<std::optional<double>, achievedCount> achieved;
-  const auto set = [&achieved](Achieved column, long double value) {
-    achieved[column] = static_cast<double>(value);
-  };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      set(cutoffHz, report.cutoffHz);
-      set(errorPercent, report.errorPercent);
-      break;
-    case FilterKind::bandPass:
-      set(lowerHz, report.bandPass.lowerHz);
-      set(upperHz, report.bandPass.upperHz);
-      set(lowerErrorPercent, report.lowerErrorPercent);
-      set(upperErrorPercent, report.upperErrorPercent);
-      set(centreHz, report.bandPass.centreHz);
-      set(peakGainDb, report.bandPass.peakGainDb);
-      set(unloadedLowerHz, report.bandPass.unloadedLowerHz);
-      set(unloadedUpperHz, report.bandPass.unloadedUpperHz);
-      break;
-    case FilterKind::notch:
-      set(notchHz, report.notch.notchHz);
-      set(errorPercent, report.errorPercent);
-      if (!isExactNull(report.notch.depthDb)) set(depthDb, report.notch.depthDb);
-      break;
-  }
-  for (const std::optional<double>& value : achieved) {
+  for (const std::optional<WrittenFigure>& column : achievedColumnsOf(report.request.kind)) {
+    const std::optional<long double> value = column ? writtenValue(report, *column) : std::nullopt;
     if (value) {
-      number(*value);
+      number(static_cast<double>(*value));
     } else {
       row += ',';
     }
@@ -226,11 +202,12 @@ void writeCsvReport(const ReportRecord& record, std::ostream& out) {
   }
   if (record.spread) {
     const Spread& s = *record.spread;
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string name(s.model.figureNames[f]);
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& figure = *s.model.figures[f];
+      const std::string name(figure.key);
       header += "," + name + "_worst_lowest," + name + "_worst_highest," + name + "_p5," + name +
                 "_p50," + name + "_p95";
-      if (hasLowestCorner(name)) {
+      if (hasLowestCorner(figure)) {
         appendFigure(row, s.worst[f].lowest);
       } else {
         row += ',';
@@ -248,11 +225,11 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
                          std::string_view upper, std::string_view tolerance,
                          std::string_view message) {
   const std::optional<FilterKind> named = filterKindNamed(kind);
-  const bool bandPass = named && kindInfo(*named).frequencies == 2;
-  row += failureField(kind) + "," + (bandPass ? "" : failureField(frequency)) + "," +
-         (bandPass ? failureField(frequency) : "") + "," + failureField(upper) + "," +
+  const bool twoFrequencies = named && kindInfo(*named).frequencies == 2;
+  row += failureField(kind) + "," + (twoFrequencies ? "" : failureField(frequency)) + "," +
+         (twoFrequencies ? failureField(frequency) : "") + "," + failureField(upper) + "," +
          failureField(tolerance) + ",";
-  row.append(kPartNames.size() * 2 + kAchievedColumns.size(), ',');
+  row.append(kPartNames.size() * 2 + achievedColumns().size(), ',');
   row += "," + failureField(message) + "\n";
 }
 

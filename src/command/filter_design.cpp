@@ -89,27 +89,22 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
 }
 
 void describe(DesignReport& report, const DesignState& state) {
+  DesignParts parts{report.request.kind};
   for (const KindPart& part : kindInfo(report.request.kind).parts) {
-    report.parts.push_back(partOf(part.name, state.*fieldOf(part.storedAs)));
+    const float value = state.*fieldOf(part.storedAs);
+    report.parts.push_back(partOf(part.name, value));
+    parts.*partField(part.name) = value;
   }
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      report.cutoffHz = rcCutoffHz(state.resistor1, state.capacitor1);
-      report.errorPercent = errorPercent(report.cutoffHz, state.cutoff);
-      break;
-    case FilterKind::bandPass:
-      report.bandPass =
-          bandPassResponse({state.resistor1, state.capacitor1, state.resistor2, state.capacitor2});
-      report.lowerErrorPercent = errorPercent(report.bandPass.lowerHz, state.lowerCutoff);
-      report.upperErrorPercent = errorPercent(report.bandPass.upperHz, state.upperCutoff);
-      break;
-    case FilterKind::notch:
-      // The twin T's R2 and C2 are R1 and C1, as its panel shows them.
-      report.notch = notchResponse({state.resistor1, state.resistor1, state.resistor3,
-                                    state.capacitor1, state.capacitor1, state.capacitor3});
-      report.errorPercent = errorPercent(report.notch.notchHz, state.cutoff);
-      break;
+  const Network& network = networkOf(report.request.kind);
+  std::vector<long double> values(network.figures.size());
+  network.figuresOf(parts, values);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const FigureInfo& info = network.figures[i];
+    AchievedFigure figure{&info, values[i]};
+    if (info.requested != Requested::none) {
+      figure.errorPercent = errorPercent(values[i], report.requested(info.requested));
+    }
+    report.achieved.push_back(figure);
   }
 }
 
@@ -161,6 +156,20 @@ DesignReport reportOfState(const DesignRequest& request, const DesignState& stat
   report.table = std::move(table);
   describe(report, state);
   return report;
+}
+
+float DesignReport::requested(Requested which) const {
+  switch (which) {
+    case Requested::cutoff:
+      return cutoff;
+    case Requested::lower:
+      return lowerCutoff;
+    case Requested::upper:
+      return upperCutoff;
+    case Requested::none:
+      break;
+  }
+  return 0;
 }
 
 }  // namespace tolvanek

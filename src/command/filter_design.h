@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command/response.h"
+#include "command/network/network.h"
 #include "design/component_values.h"
 #include "program/design_state.h"
 #include "program/file_system.h"
@@ -36,6 +36,14 @@ struct Part {
   bool isResistor() const { return tolvanek::isResistor(name); }
 };
 
+// A figure the parts achieve, as the network names it, with its error in percent of the
+// requested frequency when it has one.
+struct AchievedFigure {
+  const FigureInfo* info;
+  long double value;
+  long double errorPercent = 0;
+};
+
 struct DesignReport {
   DesignRequest request;
   float cutoff = 0;  // the requested frequencies as the design stores them (singles)
@@ -43,15 +51,13 @@ struct DesignReport {
   float upperCutoff = 0;
   std::string table;        // the drive C: path of the resistor table used
   std::vector<Part> parts;  // in the panel's order: resistors, then capacitors
-  // Low and high pass: 1 / (2 pi R1 C1) and its error in percent of `cutoff`.
-  long double cutoffHz = 0;
-  long double errorPercent = 0;  // also the notch's, of its minimum
-  // Band pass.
-  BandPassResponse bandPass{};
-  long double lowerErrorPercent = 0;
-  long double upperErrorPercent = 0;
-  // Notch.
-  NotchResponse notch{};
+  // The network's figures in its order: low and high pass the cutoff 1 / (2 pi R1 C1); band
+  // pass the loaded edges, centre, peak gain and the sections' own cutoffs; notch the minimum
+  // and its depth.
+  std::vector<AchievedFigure> achieved;
+
+  // The frequency asked for that a figure should meet (0 for none).
+  float requested(Requested which) const;
 };
 
 // A design that cannot be made, said in one line: a frequency the checks refuse ("0 Hz: a

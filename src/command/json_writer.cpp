@@ -33,31 +33,13 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
   }
   json["parts"] = parts;
   nlohmann::ordered_json achieved;
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      achieved["cutoff_hz"] = static_cast<double>(report.cutoffHz);
-      achieved["error_percent"] = static_cast<double>(report.errorPercent);
-      break;
-    case FilterKind::bandPass:
-      achieved["lower_hz"] = static_cast<double>(report.bandPass.lowerHz);
-      achieved["upper_hz"] = static_cast<double>(report.bandPass.upperHz);
-      achieved["lower_error_percent"] = static_cast<double>(report.lowerErrorPercent);
-      achieved["upper_error_percent"] = static_cast<double>(report.upperErrorPercent);
-      achieved["centre_hz"] = static_cast<double>(report.bandPass.centreHz);
-      achieved["peak_gain_db"] = static_cast<double>(report.bandPass.peakGainDb);
-      achieved["unloaded_lower_hz"] = static_cast<double>(report.bandPass.unloadedLowerHz);
-      achieved["unloaded_upper_hz"] = static_cast<double>(report.bandPass.unloadedUpperHz);
-      break;
-    case FilterKind::notch:
-      achieved["notch_hz"] = static_cast<double>(report.notch.notchHz);
-      achieved["error_percent"] = static_cast<double>(report.errorPercent);
-      if (isExactNull(report.notch.depthDb)) {
-        achieved["depth_db"] = nullptr;
-      } else {
-        achieved["depth_db"] = static_cast<double>(report.notch.depthDb);
-      }
-      break;
+  for (const WrittenFigure& written : writtenFigures(networkOf(report.request.kind))) {
+    const std::optional<long double> value = writtenValue(report, written);
+    if (value) {
+      achieved[written.key] = static_cast<double>(*value);
+    } else {
+      achieved[written.key] = nullptr;
+    }
   }
   json["achieved"] = achieved;
   return json;
@@ -76,14 +58,11 @@ nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model
   j["values_ohms"] = choice.values;
   if (!choice.connection.empty()) j["connection"] = choice.connection;
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
-    const std::string name(model.figureNames[f]);
-    j[name] = isDecibels(name) ? jsonNumber(choice.figures[f])
-                               : nlohmann::ordered_json(choice.figures[f]);
-    if (const auto requested = requestedFor(name, report)) {
-      const std::string stem = name.substr(0, name.size() - 3);  // "lower" of "lower_hz"
-      const std::string key =
-          stem == "cutoff" || stem == "notch" ? "error_percent" : stem + "_error_percent";
-      j[key] = errorPercent(choice.figures[f], *requested);
+    const FigureInfo& figure = *model.figures[f];
+    j[std::string(figure.key)] = isDecibels(figure) ? jsonNumber(choice.figures[f])
+                                                    : nlohmann::ordered_json(choice.figures[f]);
+    if (const auto requested = requestedFor(figure, report)) {
+      j[std::string(figure.errorKey)] = errorPercent(choice.figures[f], *requested);
     }
   }
   return j;
@@ -104,10 +83,11 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
                                      {"samples", a.analysis.samples},
                                      {"seed", a.analysis.seed},
                                      {"generator", "mt19937_64"}};
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string name(s.model.figureNames[f]);
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& info = *s.model.figures[f];
+      const std::string name(info.key);
       nlohmann::ordered_json figure = {{"nominal", jsonNumber(s.nominal[f])}};
-      if (hasLowestCorner(name)) figure["worst_lowest"] = s.worst[f].lowest;
+      if (hasLowestCorner(info)) figure["worst_lowest"] = s.worst[f].lowest;
       figure["worst_highest"] = s.worst[f].highest;
       figure["p5"] = jsonNumber(asDrawn(s.percentiles[f].p5));
       figure["p50"] = jsonNumber(asDrawn(s.percentiles[f].p50));
@@ -128,8 +108,8 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
       }
       alternatives[std::string(textOf(r.name))] = entry;
     }
-    if (const auto& r3 = a.alternatives->notchR3FromR1) {
-      alternatives["R3_as_two_R1_in_parallel"] = choiceJson(*r3, model, report);
+    if (const auto& pair = a.alternatives->parallelPair) {
+      alternatives[parallelPairTitle(report.request.kind, '_')] = choiceJson(*pair, model, report);
     }
     j["alternatives"] = alternatives;
   }
@@ -202,12 +182,6 @@ void appendKey(std::string& row, std::string_view key, bool first = false) {
   row += "\":";
 }
 
-void appendNumberMember(std::string& row, std::string_view key, long double value,
-                        bool first = false) {
-  appendKey(row, key, first);
-  appendJsonNumber(row, static_cast<double>(value));
-}
-
 }  // namespace
 
 void writeJsonReport(const ReportRecord& record, std::ostream& out) {
@@ -247,32 +221,14 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
   row += '}';
   appendKey(row, "achieved");
   row += '{';
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      appendNumberMember(row, "cutoff_hz", report.cutoffHz, true);
-      appendNumberMember(row, "error_percent", report.errorPercent);
-      break;
-    case FilterKind::bandPass:
-      appendNumberMember(row, "lower_hz", report.bandPass.lowerHz, true);
-      appendNumberMember(row, "upper_hz", report.bandPass.upperHz);
-      appendNumberMember(row, "lower_error_percent", report.lowerErrorPercent);
-      appendNumberMember(row, "upper_error_percent", report.upperErrorPercent);
-      appendNumberMember(row, "centre_hz", report.bandPass.centreHz);
-      appendNumberMember(row, "peak_gain_db", report.bandPass.peakGainDb);
-      appendNumberMember(row, "unloaded_lower_hz", report.bandPass.unloadedLowerHz);
-      appendNumberMember(row, "unloaded_upper_hz", report.bandPass.unloadedUpperHz);
-      break;
-    case FilterKind::notch:
-      appendNumberMember(row, "notch_hz", report.notch.notchHz, true);
-      appendNumberMember(row, "error_percent", report.errorPercent);
-      appendKey(row, "depth_db");
-      if (isExactNull(report.notch.depthDb)) {
-        row += "null";
-      } else {
-        appendJsonNumber(row, static_cast<double>(report.notch.depthDb));
-      }
-      break;
+  bool firstFigure = true;
+  for (const WrittenFigure& written : writtenFigures(networkOf(report.request.kind))) {
+    appendKey(row, written.key, std::exchange(firstFigure, false));
+    if (const std::optional<long double> value = writtenValue(report, written)) {
+      appendJsonNumber(row, static_cast<double>(*value));
+    } else {
+      row += "null";
+    }
   }
   row += "}}\n";
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <span>
 
-#include "command/analysis/notch_search.h"
 #include "command/analysis/standard_series.h"
 #include "command/number_text.h"
 #include "command/report_record.h"
@@ -16,9 +15,11 @@
 namespace tolvanek {
 namespace {
 
+// The resistor and those that take its value (the notch's R2 takes R1's).
 DesignParts withResistor(DesignParts d, PartName name, double ohms) {
-  d.*partField(name) = ohms;
-  if (name == PartName::r1 && d.kind == FilterKind::notch) d.r2 = ohms;
+  for (const KindPart& part : kindInfo(d.kind).parts) {
+    if (part.storedAs == name) d.*partField(part.name) = ohms;
+  }
   return d;
 }
 
@@ -56,72 +57,72 @@ std::optional<Choice> bestPairFor(std::span<const double> values, double target)
   return best;
 }
 
-// Each resistor aims at the value that puts its section's own cutoff exactly on the request,
-// 1 / (2 pi f C) (R3 half of R1's), or at the loading-corrected value when there is one.
 }  // namespace
 
+// Each resistor of the network's roles aims at the value that puts its section's own cutoff
+// exactly on the request, share / (2 pi f C) (R3 half of R1's), or at the loading-corrected
+// value when there is one.
 Alternatives alternativesOf(const DesignReport& report, StandardValues& standard,
                             const std::optional<CompensatedResistors>& exact) {
   Alternatives out;
   const DesignParts parts = partsOf(report);
-  struct Role {
-    PartName name;
-    double chosen;
-    float capacitor;
-    float frequency;
-    double share;  // of the section's resistance: the notch's R3 is half of R1
-  };
-  std::vector<Role> roles;
-  switch (parts.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.cutoff, 1}};
-      break;
-    case FilterKind::bandPass:
-      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.upperCutoff, 1},
-               {PartName::r2, parts.r2, static_cast<float>(parts.c2), report.lowerCutoff, 1}};
-      break;
-    case FilterKind::notch:
-      roles = {{PartName::r1, parts.r1, static_cast<float>(parts.c1), report.cutoff, 1},
-               {PartName::r3, parts.r3, static_cast<float>(parts.c1), report.cutoff, 0.5}};
-      break;
-  }
-  for (const Role& role : roles) {
+  const Network& network = networkOf(parts.kind);
+  for (const ResistorRole& role : network.resistorRoles) {
+    const float capacitor = static_cast<float>(parts.*partField(role.capacitor));
+    const float frequency = report.requested(role.frequency);
     ResistorAlternatives r;
-    r.name = role.name;
-    r.chosen = role.chosen;
-    r.target = role.share / (kTwoPi * static_cast<double>(role.capacitor) * role.frequency);
+    r.name = role.resistor;
+    r.chosen = parts.*partField(role.resistor);
+    r.target = role.share / (kTwoPi * static_cast<double>(capacitor) * frequency);
     // The other side of the value the choice aimed at: the screens' target, or the exact
     // loading-corrected value.
-    float aimedAt = toSingle(resistorTargetFor(role.capacitor, role.frequency));
-    if (role.share != 1) aimedAt /= 2;
+    float aimedAt = toSingle(resistorTargetFor(capacitor, frequency));
+    if (role.share != 1) aimedAt = static_cast<float>(aimedAt * role.share);
     if (exact) {
       r.target = r.name == PartName::r1 ? exact->r1 : exact->r2;
       aimedAt = static_cast<float>(r.target);
     }
     // Both neighbours of the value aimed at, and every value a pair may be made of.
     const std::span<const double> values = standard.upTo(std::max<double>(aimedAt, r.target * 10));
-    if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(role.chosen))) {
+    if (const auto other = otherNeighbour(values, aimedAt, static_cast<float>(r.chosen))) {
       r.otherNeighbour = Choice{engineering(*other, "Ω"),
                                 *other,
-                                figuresOf(withResistor(parts, role.name, *other)),
+                                figuresOf(withResistor(parts, role.resistor, *other)),
                                 {*other}};
     }
     if (auto pair = bestPairFor(values, r.target)) {
-      pair->figures = figuresOf(withResistor(parts, role.name, pair->ohms));
+      pair->figures = figuresOf(withResistor(parts, role.resistor, pair->ohms));
       r.bestPair = std::move(pair);
     }
     out.resistors.push_back(std::move(r));
   }
-  if (parts.kind == FilterKind::notch) {
-    const double half = parts.r1 / 2;
-    out.notchR3FromR1 = Choice{engineering(parts.r1, "Ω") + " || " + engineering(parts.r1, "Ω"),
-                               half,
-                               figuresOf(withResistor(parts, PartName::r3, half)),
-                               {parts.r1, parts.r1},
-                               "parallel"};
+  if (const std::optional<ParallelPair> pair = network.parallelPair) {
+    const double of = parts.*partField(pair->of), half = of / 2;
+    out.parallelPair = Choice{engineering(of, "Ω") + " || " + engineering(of, "Ω"),
+                              half,
+                              figuresOf(withResistor(parts, pair->part, half)),
+                              {of, of},
+                              "parallel"};
   }
   return out;
+}
+
+std::string resistorNames(FilterKind kind, PartName name) {
+  std::string names;
+  for (const KindPart& part : kindInfo(kind).parts) {
+    if (part.storedAs != name) continue;
+    if (!names.empty()) names += ", ";
+    names += textOf(part.name);
+  }
+  return names;
+}
+
+std::string parallelPairTitle(FilterKind kind, char space) {
+  const ParallelPair pair = *networkOf(kind).parallelPair;
+  std::string title =
+      std::string(textOf(pair.part)) + " as two " + std::string(textOf(pair.of)) + " in parallel";
+  std::replace(title.begin(), title.end(), ' ', space);
+  return title;
 }
 
 }  // namespace tolvanek

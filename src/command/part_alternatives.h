@@ -1,6 +1,7 @@
 // Other part choices for a design's resistors (--alternatives): each resistor's other
 // neighbour in its standard values, the series or parallel pair of them nearest its exact value,
-// and the notch's R3 as two R1 in parallel, each with the figures it would give.
+// and a part its network can make of two others in parallel (the notch's R3 as two R1), each
+// with the figures it would give.
 #pragma once
 
 #include <optional>
@@ -23,7 +24,7 @@ struct Choice {
 };
 
 struct ResistorAlternatives {
-  PartName name;  // R1 (with R2 for the notch, which uses R1's value for both)
+  PartName name;  // R1 (with R2 for the notch, which uses R1's value for both): a resistor role
   double chosen;
   double target;  // what puts the section's own cutoff exactly on the request
   std::optional<Choice> otherNeighbour;
@@ -32,12 +33,18 @@ struct ResistorAlternatives {
 
 struct Alternatives {
   std::vector<ResistorAlternatives> resistors;
-  std::optional<Choice> notchR3FromR1;  // R3 as two R1 in parallel
+  std::optional<Choice> parallelPair;  // the network's parallel pair: the notch's R3 as two R1
 };
 
 // The alternatives of the report's resistors among `standard`, read on as far as they need;
 // aimed at the loading-corrected values when there are some.
 Alternatives alternativesOf(const DesignReport& report, StandardValues& standard,
                             const std::optional<CompensatedResistors>& exact);
+
+// "R1", or "R1, R2" for a resistor whose value another takes.
+std::string resistorNames(FilterKind kind, PartName name);
+// "R3 as two R1 in parallel", its words joined by `space` ("R3_as_two_R1_in_parallel"); for a
+// kind whose network has a parallel pair.
+std::string parallelPairTitle(FilterKind kind, char space);
 
 }  // namespace tolvanek

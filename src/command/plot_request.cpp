@@ -27,30 +27,19 @@ ResponsePlotRequest plotRequestOf(const ReportRecord& record) {
   }
   title += ", " + tolerance + " (" + report.table + ")";
   const std::vector<double> figures = figuresOf(parts);
-  switch (parts.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      plot.marks.push_back({figures[0],
-                            "cutoff " + hertzText(figures[0]) + " (" +
-                                shortSignedPercent(errorPercent(figures[0], report.cutoff)) + ")",
-                            false});
-      break;
-    case FilterKind::bandPass:
-      plot.marks.push_back({figures[0],
-                            "lower edge " + hertzText(figures[0]) + " (" +
-                                shortSignedPercent(errorPercent(figures[0], report.lowerCutoff)) +
-                                ")",
-                            false});
-      plot.marks.push_back({figures[1],
-                            "upper edge " + hertzText(figures[1]) + " (" +
-                                shortSignedPercent(errorPercent(figures[1], report.upperCutoff)) +
-                                ")",
-                            false});
-      break;
-    case FilterKind::notch:
-      plot.marks.push_back(
-          {figures[0], "notch " + hertzText(figures[0]) + ", " + decibelText(figures[1]), false});
-      break;
+  // The achieved figures, each with its error from the request or the depth it reaches; a
+  // mark's figure is a place in the spread's figures.
+  const Network& network = networkOf(parts.kind);
+  for (const PlotMarkInfo& mark : network.marks) {
+    const double hertz = figures[mark.figure];
+    const FigureInfo& figure = network.figures[network.spreadFigures[mark.figure]];
+    std::string label = std::string(mark.label) + " " + hertzText(hertz);
+    if (mark.depth) {
+      label += ", " + decibelText(figures[*mark.depth]);
+    } else if (const auto requested = requestedFor(figure, report)) {
+      label += " (" + shortSignedPercent(errorPercent(hertz, *requested)) + ")";
+    }
+    plot.marks.push_back({hertz, label, false});
   }
   if (record.spread) {
     plot.spread = std::pair{report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0};

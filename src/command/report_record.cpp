@@ -16,7 +16,7 @@ Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
   const DesignParts parts = partsOf(report);
   spread.model =
       spreadModelOf(parts, report.request.tolerance / 100.0, analysis.capacitorTolerance / 100.0);
-  const int count = static_cast<int>(spread.model.figureNames.size());
+  const int count = static_cast<int>(spread.model.figures.size());
   spread.nominal = figuresOf(parts);
   spread.worst = worstCase(spread.model.parts, count, spread.model.evaluate);
   spread.percentiles =
@@ -44,25 +44,23 @@ DesignParts partsOf(const DesignReport& report) {
 
 std::vector<double> figuresOf(const DesignParts& d) {
   const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figureNames.size());
+  std::vector<double> values, figures(model.figures.size());
   for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
   model.evaluate(values, figures);
   return figures;
 }
 
-std::optional<double> requestedFor(std::string_view name, const DesignReport& report) {
-  if (name == "cutoff_hz" || name == "notch_hz") return report.cutoff;
-  if (name == "lower_hz") return report.lowerCutoff;
-  if (name == "upper_hz") return report.upperCutoff;
-  return std::nullopt;
+std::optional<double> requestedFor(const FigureInfo& figure, const DesignReport& report) {
+  if (figure.requested == Requested::none) return std::nullopt;
+  return report.requested(figure.requested);
 }
 
-bool isDecibels(std::string_view name) {
-  return name.ends_with("_db");
+bool isDecibels(const FigureInfo& figure) {
+  return figure.form != FigureForm::hertz;
 }
 
-bool hasLowestCorner(std::string_view name) {
-  return name != "depth_db";
+bool hasLowestCorner(const FigureInfo& figure) {
+  return figure.form != FigureForm::depth;
 }
 
 double errorPercent(double achieved, double requested) {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "command/analysis/band_pass_compensation.h"
@@ -17,7 +16,7 @@
 namespace tolvanek {
 
 // The tolerance spread of the design's figures (--spread), each list in the order of
-// model.figureNames.
+// model.figures.
 struct Spread {
   SpreadModel model;
   std::vector<double> nominal;
@@ -43,12 +42,12 @@ ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& anal
 DesignParts partsOf(const DesignReport& report);
 // The kind's spread figures of these parts at their nominal values.
 std::vector<double> figuresOf(const DesignParts& parts);
-// The frequency a figure ("cutoff_hz", "lower_hz", ...) is measured against, none for a level.
-std::optional<double> requestedFor(std::string_view figure, const DesignReport& report);
-// Whether a figure is a level in decibels ("peak_gain_db", "depth_db").
-bool isDecibels(std::string_view figure);
+// The frequency a figure is measured against, none for a level.
+std::optional<double> requestedFor(const FigureInfo& figure, const DesignReport& report);
+// Whether a figure is a level in decibels (a gain or a depth).
+bool isDecibels(const FigureInfo& figure);
 // A depth has no deepest corner: parts inside the corners can balance into an exact null.
-bool hasLowestCorner(std::string_view figure);
+bool hasLowestCorner(const FigureInfo& figure);
 double errorPercent(double achieved, double requested);
 
 }  // namespace tolvanek

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "command/number_text.h"
+
 namespace tolvanek {
 
 void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& out) {
@@ -21,6 +23,13 @@ void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& 
       out << spiceNetlist(record.design);
       break;
   }
+}
+
+std::optional<long double> writtenValue(const DesignReport& report, const WrittenFigure& written) {
+  const AchievedFigure& figure = report.achieved[written.figure];
+  if (written.error) return figure.errorPercent;
+  if (figure.info->form == FigureForm::depth && isExactNull(figure.value)) return std::nullopt;
+  return figure.value;
 }
 
 }  // namespace tolvanek

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace tolvanek {
 
 // Writes the report in `format`.
 void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& out);
+
+// The number of one of the report's figures as JSON and CSV write them (`writtenFigures` of
+// its network): the figure's value or its error from the request; none for a depth that is an
+// exact null, which JSON writes null and CSV leaves empty.
+std::optional<long double> writtenValue(const DesignReport& report, const WrittenFigure& written);
 
 // ---- Text (text_writer.cpp) ----
 
@@ -52,7 +58,7 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
                          std::string_view upper, std::string_view tolerance,
                          std::string_view message);
 
-// ---- SPICE (report_formats.cpp) ----
+// ---- SPICE (spice_writer.cpp) ----
 
 // A netlist of the design for ngspice in batch mode: an AC source of 1 V at node in, the
 // output open at node out, an .ac sweep around the reported figures and .meas lines for them,

@@ -26,17 +26,15 @@ std::string achievedText(const DesignState& state) {
   DesignRequest request;
   request.kind = state.kind.value_or(FilterKind::lowPass);
   const DesignReport report = reportOfState(request, state, {});
-  switch (request.kind) {
-    case FilterKind::bandPass:
-      return "edges " + engineering(report.bandPass.lowerHz, "Hz") + " to " +
-             engineering(report.bandPass.upperHz, "Hz");
-    case FilterKind::notch:
-      return "notch " + engineering(report.notch.notchHz, "Hz");
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      break;
+  // "cutoff 994.718 Hz", "edges 250 Hz to 4 kHz": the figures that meet the request.
+  std::string text(networkOf(request.kind).summary);
+  std::string_view joiner = " ";
+  for (const AchievedFigure& figure : report.achieved) {
+    if (figure.info->requested == Requested::none) continue;
+    text += std::string(joiner) + engineering(figure.value, "Hz");
+    joiner = " to ";
   }
-  return "cutoff " + engineering(report.cutoffHz, "Hz");
+  return text;
 }
 
 std::string shellSummary(const ShownDesign& shown, std::size_t width) {

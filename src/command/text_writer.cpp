@@ -50,6 +50,11 @@ std::string requestedText(const DesignReport& report) {
 
 namespace {
 
+// A frequency, or a level in decibels that may be an exact null.
+std::string figureText(const FigureInfo& figure, long double value) {
+  return isDecibels(figure) ? decibelText(value) : engineering(value, "Hz");
+}
+
 void writeDesignText(const DesignReport& report, std::ostream& out) {
   out << kindInfo(report.request.kind).title << ", " << requestedText(report) << ", "
       << report.request.tolerance << " % resistors (" << report.table << ")\n";
@@ -63,52 +68,32 @@ void writeDesignText(const DesignReport& report, std::ostream& out) {
     out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
         << note << "\n";
   };
-  switch (report.request.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      line("cutoff", engineering(report.cutoffHz, "Hz"), signedPercent(report.errorPercent));
-      break;
-    case FilterKind::bandPass:
-      line("lower -3 dB edge", engineering(report.bandPass.lowerHz, "Hz"),
-           signedPercent(report.lowerErrorPercent));
-      line("upper -3 dB edge", engineering(report.bandPass.upperHz, "Hz"),
-           signedPercent(report.upperErrorPercent));
-      line("centre", engineering(report.bandPass.centreHz, "Hz"));
-      line("peak gain",
-           significantDigits(static_cast<double>(report.bandPass.peakGainDb), 4) + " dB");
-      line("sections unloaded", engineering(report.bandPass.unloadedLowerHz, "Hz"),
-           "to " + engineering(report.bandPass.unloadedUpperHz, "Hz"));
-      break;
-    case FilterKind::notch:
-      line("notch", engineering(report.notch.notchHz, "Hz"), signedPercent(report.errorPercent));
-      line("depth", decibelText(report.notch.depthDb));
-      break;
+  // Each figure on its line, its error from the request beside it, or the figure that joins
+  // its line ("sections unloaded 1.6 kHz to 5.03 kHz").
+  const std::vector<AchievedFigure>& achieved = report.achieved;
+  for (std::size_t i = 0; i < achieved.size(); ++i) {
+    const FigureInfo& info = *achieved[i].info;
+    if (!info.joinsLine.empty()) continue;
+    std::string note;
+    if (info.requested != Requested::none) {
+      note = signedPercent(achieved[i].errorPercent);
+    } else if (i + 1 < achieved.size() && !achieved[i + 1].info->joinsLine.empty()) {
+      const AchievedFigure& joined = achieved[i + 1];
+      note = std::string(joined.info->joinsLine) + figureText(*joined.info, joined.value);
+    }
+    line(info.title, figureText(info, achieved[i].value), note);
   }
-}
-
-// What each figure is called in the text report.
-std::string_view figureTitle(std::string_view name) {
-  if (name == "cutoff_hz") return "cutoff";
-  if (name == "lower_hz") return "lower -3 dB edge";
-  if (name == "upper_hz") return "upper -3 dB edge";
-  if (name == "peak_gain_db") return "peak gain";
-  if (name == "notch_hz") return "notch";
-  return "depth";
-}
-
-std::string figureText(std::string_view name, double value) {
-  return isDecibels(name) ? decibelText(value) : engineering(value, "Hz");
 }
 
 std::string choiceFigures(const Choice& choice, const SpreadModel& model,
                           const DesignReport& report) {
   std::string text;
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
-    const std::string_view name = model.figureNames[f];
-    if (name == "peak_gain_db") continue;
+    const FigureInfo& figure = *model.figures[f];
+    if (figure.form == FigureForm::gain) continue;  // what a choice moves are its frequencies
     if (!text.empty()) text += ", ";
-    text += std::string(figureTitle(name)) + " " + figureText(name, choice.figures[f]);
-    if (const auto requested = requestedFor(name, report)) {
+    text += std::string(figure.title) + " " + figureText(figure, choice.figures[f]);
+    if (const auto requested = requestedFor(figure, report)) {
       text += " (" + signedPercent(errorPercent(choice.figures[f], *requested)) + ")";
     }
   }
@@ -137,16 +122,16 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
         << padRight("lowest corner", width) << padRight("highest corner", width)
         << padRight("5 %", width) << padRight("50 %", width) << "95 %\n";
     bool depth = false;
-    for (std::size_t f = 0; f < s.model.figureNames.size(); ++f) {
-      const std::string_view name = s.model.figureNames[f];
-      depth = depth || !hasLowestCorner(name);
-      out << "  " << padRight(std::string(figureTitle(name)), 18)
-          << padRight(figureText(name, s.nominal[f]), width)
-          << padRight(hasLowestCorner(name) ? figureText(name, s.worst[f].lowest) : "-", width)
-          << padRight(figureText(name, s.worst[f].highest), width)
-          << padRight(figureText(name, s.percentiles[f].p5), width)
-          << padRight(figureText(name, s.percentiles[f].p50), width)
-          << figureText(name, s.percentiles[f].p95) << "\n";
+    for (std::size_t f = 0; f < s.model.figures.size(); ++f) {
+      const FigureInfo& figure = *s.model.figures[f];
+      depth = depth || !hasLowestCorner(figure);
+      out << "  " << padRight(std::string(figure.title), 18)
+          << padRight(figureText(figure, s.nominal[f]), width)
+          << padRight(hasLowestCorner(figure) ? figureText(figure, s.worst[f].lowest) : "-", width)
+          << padRight(figureText(figure, s.worst[f].highest), width)
+          << padRight(figureText(figure, s.percentiles[f].p5), width)
+          << padRight(figureText(figure, s.percentiles[f].p50), width)
+          << figureText(figure, s.percentiles[f].p95) << "\n";
     }
     out << "  (lowest and highest over every corner; "
         << (depth ? "a depth's highest is its shallowest, and its deepest lies between corners)\n"
@@ -156,9 +141,7 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
     out << "Alternatives (" << report.table << ")\n";
     for (const ResistorAlternatives& r : a.alternatives->resistors) {
-      const std::string name = r.name == PartName::r1 && report.request.kind == FilterKind::notch
-                                   ? "R1, R2"
-                                   : std::string(textOf(r.name));
+      const std::string name = resistorNames(report.request.kind, r.name);
       out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
           << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
           << ")\n";
@@ -173,9 +156,10 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
             << "): " << choiceFigures(*r.bestPair, model, report) << "\n";
       }
     }
-    if (const auto& r3 = a.alternatives->notchR3FromR1) {
-      out << "  R3 as two R1 in parallel, " << r3->description << " = "
-          << engineering(r3->ohms, "Ω") << ": " << choiceFigures(*r3, model, report) << "\n";
+    if (const auto& pair = a.alternatives->parallelPair) {
+      out << "  " << parallelPairTitle(report.request.kind, ' ') << ", " << pair->description
+          << " = " << engineering(pair->ohms, "Ω") << ": " << choiceFigures(*pair, model, report)
+          << "\n";
     }
   }
   if (!a.analysis.plot.empty()) out << "Plot: " << a.analysis.plot.string() << "\n";

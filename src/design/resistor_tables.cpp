@@ -3,7 +3,9 @@
 
 #include "design/resistor_tables.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +19,7 @@ namespace tolvanek {
 namespace {
 
 constexpr long kRecordLength = 8;
+static_assert(TableFile::kBlockSize % kRecordLength == 0);
 
 // A failed open as the error numbers of the disk operations name it. A missing name is told
 // apart by its folder: a folder that is not there is 76, a file missing from a folder is 53.
@@ -73,6 +76,29 @@ bool isStandardValue(double value, std::optional<double> before) {
   return std::isfinite(single) && single > 0 && (!before || value > *before);
 }
 
+// readTableRecord with the value in `value`: true, or false when the file ends before the
+// record is complete. A scan reads through this, since an optional returned at every record
+// takes a round trip through memory that costs more than the record's read.
+bool readRecord(TableFile& file, long record, double& value, SourceLocation where) {
+  if (record < 1) raiseError(63, where);
+  std::array<unsigned char, kRecordLength> bytes{};
+  const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+  try {
+    // No record spans two blocks: a block holds a whole number of records.
+    if (!file.readWithinBlock(start, bytes)) return false;
+  } catch (const FileFault& fault) {
+    raiseError(readErrorNumber(fault.error), where);
+  }
+  std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes.data(), sizeof bits);
+  } else {
+    for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
+  }
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  return true;
+}
+
 }  // namespace
 
 const Text& dosPathOf(ResistorTable table) {
@@ -116,69 +142,105 @@ TableFile::TableFile(FileSystem& files, const std::filesystem::path& path, Sourc
   size_ = file_->size();
 }
 
-std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
-  if (record < 1) raiseError(63, where);
-  std::array<unsigned char, kRecordLength> bytes{};
-  const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
+bool TableFile::readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes) {
   // A file that grows while it is read, or that never ends, is read only to its first size.
-  if (start + kRecordLength > file.size()) return std::nullopt;
+  if (offset > size_ || bytes.size() > size_ - offset) return false;
+  const std::uint64_t index = offset / kBlockSize;
+  if (const Block* block = blockAt(index)) {
+    window_ = block->bytes;
+    windowStart_ = index * kBlockSize;
+    const std::uint64_t within = offset - windowStart_;
+    // The block is short when the file shrank after the open.
+    if (within > block->bytes.size() || bytes.size() > block->bytes.size() - within) return false;
+    std::memcpy(bytes.data(), block->bytes.data() + within, bytes.size());
+    return true;
+  }
+  return readDirectly(offset, bytes);
+}
+
+// The block, read now if it is not kept; nothing when its read fails.
+const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
+  if (first_ && first_->index == index) return &*first_;
+  if (later_ && later_->index == index) return &*later_;
+  if (failedBlock_ == index) return nullptr;
+  const std::uint64_t start = index * kBlockSize;
+  Block block{index,
+              std::vector<unsigned char>(std::min<std::uint64_t>(kBlockSize, size_ - start))};
+  std::size_t got = 0;
+  try {
+    while (got < block.bytes.size()) {
+      const std::size_t count = file_->readAt(start + got, std::span(block.bytes).subspan(got));
+      if (count == 0) break;  // the file shrank after the open
+      got += count;
+    }
+  } catch (const FileFault&) {
+    // The bytes are read as they are asked for instead, which tells where the fault lies.
+    failedBlock_ = index;
+    return nullptr;
+  }
+  block.bytes.resize(got);
+  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  slot = std::move(block);
+  return &*slot;
+}
+
+bool TableFile::readDirectly(std::uint64_t offset, std::span<unsigned char> bytes) {
   std::size_t got = 0;
   while (got < bytes.size()) {
-    std::size_t count = 0;
-    try {
-      count = file.file().readAt(start + got, std::span(bytes).subspan(got));
-    } catch (const FileFault& fault) {
-      raiseError(readErrorNumber(fault.error), where);
-    }
-    if (count == 0) return std::nullopt;  // the file ends before this record is complete
+    const std::size_t count = file_->readAt(offset + got, bytes.subspan(got));
+    if (count == 0) return false;  // the file ends before the bytes are all there
     got += count;
   }
-  std::uint64_t bits = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
+  return true;
+}
+
+std::optional<double> readTableRecord(TableFile& file, long record, SourceLocation where) {
   double value = 0;
-  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast, which not every library has yet
+  if (!readRecord(file, record, value, where)) return std::nullopt;
   return value;
 }
 
-std::optional<double> TableScan::next() {
+bool TableScan::advance(double& value) {
   const long record = record_ + 1;
-  const std::optional<double> value = readTableRecord(file_, record);
-  if (!value) {
+  double read = 0;
+  if (!readRecord(file_, record, read, SourceLocation::current())) {
     // An empty file, or an incomplete record, is a damaged table; anything else is its end.
     const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * kRecordLength;
     if (record == 1 || start < file_.size()) throw DamagedTable{record};
-    return std::nullopt;
+    return false;
   }
-  if (!isStandardValue(*value, previous_)) throw DamagedTable{record};
-  previous_ = value;
+  if (!isStandardValue(read, record == 1 ? std::nullopt : std::optional(previous_))) {
+    throw DamagedTable{record};
+  }
+  previous_ = read;
   record_ = record;
-  return value;
+  value = read;
+  return true;
 }
 
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
   // Scan from record 1 to the first value that, rounded to single, lies above the target.
   TableScan scan(file);
   float upper = 0;
-  std::optional<double> previous;
+  double value = 0;
   do {
-    const std::optional<double> value = scan.next();
-    if (!value) {
+    if (!scan.advance(value)) {
       // A clean end of a table whose last value equals the target yields that value at
-      // distance 0.
-      if (toSingle(*previous) == target) return target;
+      // distance 0. (A table without a first record is damaged, so there is a last one.)
+      if (toSingle(value) == target) return target;
       return std::nullopt;
     }
     // Exact: the target is widened to the record's precision, the record is not narrowed.
-    if (*value > static_cast<double>(target)) upper = toSingle(*value);
-    previous = value;
+    if (value > static_cast<double>(target)) upper = toSingle(value);
   } while (!(upper > target));
   const long last = scan.record();
 
   const float upperDistance = toSingle(static_cast<long double>(upper) - target);
   // The record before the one that ended the scan; below the first value this asks for
   // record 0, which is error 63.
-  const std::optional<double> before = readTableRecord(file, last - 1);
-  const float lower = before ? toSingle(*before) : 0.0f;
+  double before = 0;
+  const float lower =
+      readRecord(file, last - 1, before, SourceLocation::current()) ? toSingle(before) : 0.0f;
   const float lowerDistance = toSingle(static_cast<long double>(target) - lower);
   // Equal distances go to the lower value.
   return upperDistance < lowerDistance ? upper : lower;

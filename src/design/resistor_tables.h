@@ -5,10 +5,12 @@
 // closed within one calculation; nothing of it is kept between calculations.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "console/source_location.h"
 #include "console/text.h"
@@ -26,21 +28,56 @@ const Text& dosPathOf(ResistorTable table);
 // one folder per backslash ("C:\TOLVANEK\5RESARY.DAT" is <driveC>/TOLVANEK/5RESARY.DAT).
 std::filesystem::path hostPathOf(const std::filesystem::path& driveC, const Text& dosPath);
 
-// A table file open for reading by record number; closed when it goes out of scope.
+// A table file open for reading by record number; closed when it goes out of scope. Its bytes
+// are read a block at a time and the first block and the last one read are kept, so a scan of
+// a standard table costs one read of the file however often it starts again from record 1,
+// and a long table is read only as far as the scans reach.
 class TableFile {
  public:
+  // The bytes one read of the file asks for: 1024 records, more than the longest standard
+  // table holds.
+  static constexpr std::size_t kBlockSize = 8 * 1024;
+
   // Opens the file, or raises the error of the failure at `where`: 76 for a missing folder,
   // 53 for a missing file, 70 without permission, 57 for an I/O error, 67 with too many
   // files open, 75 for any other failure (a folder in place of the file, for one).
   TableFile(FileSystem& files, const std::filesystem::path& path, SourceLocation where);
 
-  ReadableFile& file() { return *file_; }
   // The number of bytes that may be read: the size of the file when it was opened.
   std::uint64_t size() const { return size_; }
 
+  // Fills `bytes` from `offset`, which lies within one block, or returns false when the file
+  // ends before they are all there. Throws FileFault as a read of just these bytes would
+  // fail: a block whose read fails is read again in pieces as they are asked for, so a fault
+  // surfaces at the same bytes, and only there, as it would without the blocks.
+  bool readWithinBlock(std::uint64_t offset, std::span<unsigned char> bytes) {
+    // Most reads of a scan fall in the block the one before used.
+    const std::uint64_t within = offset - windowStart_;
+    if (offset >= windowStart_ && within <= window_.size() &&
+        bytes.size() <= window_.size() - within) {
+      std::memcpy(bytes.data(), window_.data() + within, bytes.size());
+      return true;
+    }
+    return readOutsideWindow(offset, bytes);
+  }
+
  private:
+  struct Block {
+    std::uint64_t index = 0;
+    std::vector<unsigned char> bytes;  // short of kBlockSize at the end of the file
+  };
+
+  bool readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes);
+  const Block* blockAt(std::uint64_t index);
+  bool readDirectly(std::uint64_t offset, std::span<unsigned char> bytes);
+
   std::unique_ptr<ReadableFile> file_;
   std::uint64_t size_ = 0;
+  std::optional<Block> first_;                // block 0, where every scan starts
+  std::optional<Block> later_;                // the last block read after it
+  std::optional<std::uint64_t> failedBlock_;  // the last block whose read failed
+  std::span<const unsigned char> window_;     // the bytes of the block used last
+  std::uint64_t windowStart_ = 0;             // the offset of its first byte
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is
@@ -60,21 +97,27 @@ struct DamagedTable {
 Text damagedTableLine(ResistorTable table, const DamagedTable& damaged);
 
 // The records of a table in order from record 1, each checked as the nearest-value scan checks
-// it, for a reader that wants the values themselves. Reads one record at a time, so a long table
-// costs no more memory than a short one.
+// it, for a reader that wants the values themselves. Holds no more than the table file's blocks,
+// so a long table costs no more memory than a short one.
 class TableScan {
  public:
   explicit TableScan(TableFile& file) : file_(file) {}
   // The next record's value, or nothing at the clean end of the table. Throws DamagedTable for
   // the record when it is no standard value, and for an empty table or an incomplete record.
-  std::optional<double> next();
+  std::optional<double> next() {
+    double value = 0;
+    if (!advance(value)) return std::nullopt;
+    return value;
+  }
+  // next() for a loop: true with `value` set to the record's value, false at the clean end.
+  bool advance(double& value);
   // The number of the record last read, 0 before the first.
   long record() const { return record_; }
 
  private:
   TableFile& file_;
   long record_ = 0;
-  std::optional<double> previous_;
+  double previous_ = 0;  // the value of record record_, once there is one
 };
 
 // The standard value nearest to `target`, the lower one on a tie; a target equal to the last

@@ -6,17 +6,6 @@
 namespace tolvanek {
 namespace {
 
-// The text screen's picture, framed by its black rows.
-IndexedImage frameText(const IndexedImage& text) {
-  IndexedImage frame;
-  frame.width = kFrameWidth;
-  frame.height = kFrameHeight;
-  frame.pixels.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0);
-  std::memcpy(&frame.pixels[static_cast<std::size_t>(kTextTop) * kFrameWidth], text.pixels.data(),
-              text.pixels.size());
-  return frame;
-}
-
 void drawCursor(const ScreenModel& screen, IndexedImage& frame) {
   const bool text = screen.mode == DisplayMode::text;
   const int row = std::clamp(screen.cursorRow, 1, screen.rows());
@@ -40,10 +29,26 @@ void drawCursor(const ScreenModel& screen, IndexedImage& frame) {
 
 }  // namespace
 
-IndexedImage composeFrame(const ScreenModel& screen, BlinkPhase phase) {
-  IndexedImage picture = renderScreen(screen, phase.charactersOn);
-  IndexedImage frame = screen.mode == DisplayMode::text ? frameText(picture) : std::move(picture);
+void composeFrame(const ScreenModel& screen, BlinkPhase phase, IndexedImage& frame) {
+  constexpr std::size_t kBand = static_cast<std::size_t>(kTextTop) * kFrameWidth;
+  constexpr std::size_t kText = static_cast<std::size_t>(kTextRows) * kCellHeight * kFrameWidth;
+  frame.width = kFrameWidth;
+  frame.height = kFrameHeight;
+  frame.pixels.resize(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+  std::uint8_t* pixels = frame.pixels.data();
+  if (screen.mode == DisplayMode::text) {
+    std::memset(pixels, 0, kBand);
+    drawTextScreen(screen, phase.charactersOn, pixels + kBand);
+    std::memset(pixels + kBand + kText, 0, frame.pixels.size() - kBand - kText);
+  } else {
+    std::memcpy(pixels, screen.pixels.data(), screen.pixels.size());
+  }
   if (screen.cursorShape != CursorShape::hidden && phase.cursorOn) drawCursor(screen, frame);
+}
+
+IndexedImage composeFrame(const ScreenModel& screen, BlinkPhase phase) {
+  IndexedImage frame;
+  composeFrame(screen, phase, frame);
   return frame;
 }
 

@@ -36,6 +36,9 @@ struct BlinkPhase {
 // has it on) is drawn in the foreground colour of its cell on the text screen, and inverts
 // the pixels under it on the graphics screen, where cells have no colours of their own.
 IndexedImage composeFrame(const ScreenModel& screen, BlinkPhase phase);
+// The same into `frame`, whatever it held, keeping its room: for a front end that composes a
+// frame for every key.
+void composeFrame(const ScreenModel& screen, BlinkPhase phase, IndexedImage& frame);
 
 // True when the picture of `screen` changes with the blink phase.
 bool blinks(const ScreenModel& screen);

@@ -49,12 +49,7 @@ IndexedImage graphicsImage(const ScreenModel& screen) {
   return {kGraphicsWidth, kGraphicsHeight, {screen.pixels.begin(), screen.pixels.end()}};
 }
 
-IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
-  if (screen.mode == DisplayMode::graphics) return graphicsImage(screen);
-  IndexedImage image;
-  image.width = kGraphicsWidth;
-  image.height = kTextRows * kCellHeight;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+void drawTextScreen(const ScreenModel& screen, bool blinkOn, std::uint8_t* pixels) {
   for (int row = 1; row <= kTextRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const TextCell& cell = screen.cell(row, column);
@@ -64,16 +59,25 @@ IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
           everyByte(static_cast<std::uint8_t>(backgroundOf(cell.attribute)));
       const bool inkShown = blinkOn || !blinksOf(cell.attribute);
       for (int y = 0; y < kCellHeight; ++y) {
-        std::uint8_t* out =
-            &image.pixels[static_cast<std::size_t>((row - 1) * kCellHeight + y) * image.width +
-                          (column - 1) * kCellWidth];
+        std::uint8_t* out = pixels +
+                            static_cast<std::size_t>((row - 1) * kCellHeight + y) * kGraphicsWidth +
+                            (column - 1) * kCellWidth;
         std::uint64_t mask = 0;
         if (inkShown) std::memcpy(&mask, kRowMasks[glyph[y]].data(), sizeof mask);
-        const std::uint64_t pixels = (ink & mask) | (paper & ~mask);
-        std::memcpy(out, &pixels, sizeof pixels);
+        const std::uint64_t eight = (ink & mask) | (paper & ~mask);
+        std::memcpy(out, &eight, sizeof eight);
       }
     }
   }
+}
+
+IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn) {
+  if (screen.mode == DisplayMode::graphics) return graphicsImage(screen);
+  IndexedImage image;
+  image.width = kGraphicsWidth;
+  image.height = kTextRows * kCellHeight;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  drawTextScreen(screen, blinkOn, image.pixels.data());
   return image;
 }
 

@@ -26,6 +26,10 @@ struct IndexedImage {
 
 IndexedImage renderScreen(const ScreenModel& screen, bool blinkOn = true);
 
+// The text screen's 640 x 400 colour numbers written into `pixels`, row by row, whichever
+// screen is shown: the one drawing of the glyphs behind renderScreen and the frames.
+void drawTextScreen(const ScreenModel& screen, bool blinkOn, std::uint8_t* pixels);
+
 // The 640 x 480 pixels of the graphics screen, whichever screen is shown.
 IndexedImage graphicsImage(const ScreenModel& screen);
 

@@ -3,6 +3,7 @@
 // input the command cannot take.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,8 @@
 
 #include "command/analysis/response_plot.h"
 #include "command/design_command.h"
-#include "command/response.h"
+#include "command/network/band_pass.h"
+#include "command/network/twin_t_notch.h"
 #include "platform/files/host_file_system.h"
 #include "support/scratch_folder.h"
 
@@ -219,6 +221,26 @@ TEST(Spread, ReportsTheCornersAndTheDrawsOfTheDesign) {
   EXPECT_EQ(design({"notch", "60"}, a, "json", "5").out, run.out);
   a.seed = "8";
   EXPECT_NE(design({"notch", "60"}, a, "json", "5").out, run.out);
+}
+
+TEST(Spread, GivesTheSameReportOnOneCoreAsOnAll) {
+  // Enough samples that the percentiles come from windows around a held first share.
+  AnalysisArguments a = spread();
+  a.samples = "300000";
+  a.seed = "12345678901234567890";
+  const Outcome all = design({"notch", "60"}, a, "json", "5");
+  ASSERT_EQ(all.status, 0) << all.err;
+  cpu_set_t cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  int first = 0;
+  while (!CPU_ISSET(first, &cores)) ++first;
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const Outcome alone = design({"notch", "60"}, a, "json", "5");
+  ASSERT_EQ(sched_setaffinity(0, sizeof cores, &cores), 0);
+  EXPECT_EQ(alone.out, all.out);
 }
 
 TEST(Spread, AddsItsColumnsToTheCsvRowAndItsTableToTheText) {

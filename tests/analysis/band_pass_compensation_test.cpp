@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/response.h"
+#include "command/network/band_pass.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "command/analysis/design_spread.h"
-#include "command/analysis/notch_search.h"
+#include "command/network/twin_t_notch.h"
 #include "spice_oracle.h"
 
 namespace tolvanek {
@@ -15,7 +15,7 @@ namespace {
 
 std::vector<double> figuresOf(const DesignParts& d) {
   const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figureNames.size());
+  std::vector<double> values, figures(model.figures.size());
   for (const auto& part : model.parts) values.push_back(part.nominal);
   model.evaluate(values, figures);
   return figures;

@@ -73,12 +73,12 @@ std::string commandFigures(const DesignRequest& request) {
   const DesignReport report = makeDesign(request, files, TOLVANEK_BUILD_DRIVE_C);
   switch (request.kind) {
     case FilterKind::bandPass:
-      return "(edges " + engineering(report.bandPass.lowerHz, "Hz") + " to " +
-             engineering(report.bandPass.upperHz, "Hz") + " with these parts)";
+      return "(edges " + engineering(report.achieved[0].value, "Hz") + " to " +
+             engineering(report.achieved[1].value, "Hz") + " with these parts)";
     case FilterKind::notch:
-      return "(notch " + engineering(report.notch.notchHz, "Hz") + " with these parts)";
+      return "(notch " + engineering(report.achieved[0].value, "Hz") + " with these parts)";
     default:
-      return "(cutoff " + engineering(report.cutoffHz, "Hz") + " with these parts)";
+      return "(cutoff " + engineering(report.achieved[0].value, "Hz") + " with these parts)";
   }
 }
 

@@ -131,6 +131,33 @@ TEST(WindowBlink, BlinkingCharactersVanishInTheOffPhase) {
   EXPECT_FALSE(blinks(screen));
 }
 
+// A frame composed again in place, after screens of the other mode, cursor and phase, holds
+// nothing of them: the black rows too are black again after a graphics screen.
+TEST(WindowFrame, FrameComposedInPlaceKeepsNothingOfTheLast) {
+  ScreenModel text = blueTextScreen();
+  text.cell(7, 7) = {'A', makeAttribute(14 + 16, 1)};
+  text.cursorShape = CursorShape::halfBlock;
+  text.cursorRow = 2;
+  ScreenModel graphics;
+  graphics.mode = DisplayMode::graphics;
+  std::fill(graphics.pixels.begin(), graphics.pixels.end(), 9);
+  graphics.cursorShape = CursorShape::underline;
+  graphics.cursorRow = 30;
+  const struct {
+    const ScreenModel& screen;
+    BlinkPhase phase;
+  } sequence[] = {{graphics, {true, true}},  {text, {true, true}},  {text, {false, false}},
+                  {graphics, {true, false}}, {text, {false, true}}, {graphics, {true, true}}};
+  IndexedImage reused;
+  for (std::size_t i = 0; i < std::size(sequence); ++i) {
+    composeFrame(sequence[i].screen, sequence[i].phase, reused);
+    const IndexedImage fresh = composeFrame(sequence[i].screen, sequence[i].phase);
+    EXPECT_EQ(reused.width, fresh.width) << "screen " << i;
+    EXPECT_EQ(reused.height, fresh.height) << "screen " << i;
+    EXPECT_EQ(reused.pixels, fresh.pixels) << "screen " << i;
+  }
+}
+
 struct PlacementCase {
   int width, height;
   PictureRect expected;

@@ -76,6 +76,9 @@ CASES = {
     "layout": Case(kind="layout", sizes=((1280, 800, 1), (1920, 1080, 2))),
     # Text pasted at the menu is typed, its line breaks as Enter: a notch design's results.
     "paste": Case(kind="paste", script="\n", paste="4\r\n60\r\n5\r\n"),
+    # A paste leaves the page as the same keys typed one at a time do: the screens counted,
+    # the bell of a character code page 437 lacks, an error stop's pause and its screen.
+    "paste_as_typed": Case(kind="paste_as_typed", script="\n", paste="1\n1\u20ace999\n"),
     # A bell before any key is silent; after a key it sounds.
     "bell": Case(kind="bell", script="\n6\n"),
 }
@@ -583,7 +586,33 @@ async def check_paste(browser, args, case, folder):
     check(not problem, f"after the paste: {problem}")
 
 
-RUNNERS = {"keys": compare_keys, "paste": check_paste, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+async def check_paste_as_typed(browser, args, case, folder):
+    """Types the script and then the paste's keys one at a time; then, on the page loaded
+    anew, types the script and pastes the text. The page must stand the same after both: its
+    status (screens, keys, bells, the reason of the last screen) and its canvas."""
+    ends = []
+    for paste in (False, True):
+        await browser.open(args.page)
+        keys = browser_keys(case.script) + ([] if paste else browser_keys(case.paste))
+        for number, (key, modifiers, _) in enumerate(keys, 1):
+            await browser.press(key, modifiers)
+            await browser.idle(keys_taken=number)
+        if paste:
+            await browser.evaluate(f"""(() => {{
+                const data = new DataTransfer();
+                data.setData('text/plain', {json.dumps(case.paste)});
+                window.dispatchEvent(new ClipboardEvent('paste', {{clipboardData: data}}));
+              }})()""")
+        status = await browser.idle(keys_taken=len(browser_keys(case.script + case.paste)))
+        ends.append(({k: status[k] for k in ("state", "reason", "waits", "keysTaken",
+                                             "bellsRung")}, await browser.canvas()))
+    (typed, typed_canvas), (pasted, pasted_canvas) = ends
+    check(pasted == typed, f"pasted {pasted}, typed {typed}")
+    problem = differences(pasted_canvas, typed_canvas)
+    check(not problem, f"the pasted screen and the typed one: {problem}")
+
+
+RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed, "blink": check_blink, "layout": check_layout, "bell": check_bell}
 
 
 async def run_case(args, case):

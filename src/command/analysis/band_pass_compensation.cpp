@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "command/analysis/notch_search.h"
+#include "command/network/network.h"
 
 namespace tolvanek {
 

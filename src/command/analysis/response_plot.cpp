@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "command/analysis/notch_search.h"
 #include "command/number_text.h"
 
 namespace tolvanek {
@@ -93,21 +92,13 @@ PlotLine straight(double x1, double y1, double x2, double y2, Colour colour, dou
 
 constexpr Colour kReference{110, 110, 110};
 
-// The level 3.01 dB below the peak where the cutoffs and the band pass's edges lie; none for the
-// notch, whose marks are its null.
+// The level 3.01 dB below the passband where the cutoffs and the band pass's edges lie; none
+// for a network without that line (the notch, whose marks are its null).
 std::optional<double> halfPowerDb(const DesignParts& d) {
   constexpr double kHalfPower = -3.0102999566398120;  // 10 log10(1/2)
-  switch (d.kind) {
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      return kHalfPower;
-    case FilterKind::bandPass:
-      return static_cast<double>(bandPassResponse({d.r1, d.c1, d.r2, d.c2}).peakGainDb) +
-             kHalfPower;
-    case FilterKind::notch:
-      break;
-  }
-  return std::nullopt;
+  const Network& network = networkOf(d.kind);
+  if (network.halfPowerLabel.empty()) return std::nullopt;
+  return network.passbandGainDb(d) + kHalfPower;
 }
 
 // The labels of the magnitude panel, each on a white ground 16 pixels high: placed one by one
@@ -244,21 +235,7 @@ class LabelLayout {
 }  // namespace
 
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
-  Complex h = 0;
-  switch (d.kind) {
-    case FilterKind::lowPass:
-      h = 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
-      break;
-    case FilterKind::highPass:
-      h = 1.0L - 1.0L / Complex(1, kTwoPi * hertz * d.r1 * d.c1);
-      break;
-    case FilterKind::bandPass:
-      h = bandPassGain({d.r1, d.c1, d.r2, d.c2}, hertz);
-      break;
-    case FilterKind::notch:
-      h = twinTGain({d.r1, d.r2, d.r3, d.c1, d.c2, d.c3}, hertz);
-      break;
-  }
+  const Complex h = networkOf(d.kind).gain(d, hertz);
   return {static_cast<double>(h.real()), static_cast<double>(h.imag())};
 }
 
@@ -384,8 +361,8 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   if (const std::optional<double> level = halfPowerDb(request.design)) {
     const double y = axes.magnitudeYOf(*level);
     steps.push_back(PlotLine{{{left, y}, {right, y}}, kReference, 1, 4, "half-power"});
-    const std::string text = request.design.kind == FilterKind::bandPass ? "peak -3 dB" : "-3 dB";
-    layout.placeReference(text, y, kReference, labels);
+    layout.placeReference(std::string(networkOf(request.design.kind).halfPowerLabel), y, kReference,
+                          labels);
   }
 
   // The marks through both panels, each label beside its group of lines, over the curves.

@@ -51,33 +51,32 @@
   window.addEventListener('resize', fit);
   fitAndWatch();
 
-  let frameOn = null;   // ImageData with blinking characters and cursor shown
-  let frameOff = null;  // the other phase, or null when nothing blinks
+  // The two phases of the screen, kept from screen to screen: each new screen is copied in.
+  const frameOn = new ImageData(kWidth, kHeight);   // blinking characters and cursor shown
+  const frameOff = new ImageData(kWidth, kHeight);  // the other phase
+  let framed = false;    // a screen has been shown
+  let blinking = false;  // frameOff holds the other phase of the screen (something blinks)
   let blinkStart = 0;
   let blinkTimer = 0;
   let drawnOn = true;
 
   function draw(on) {
+    if (!framed) return;
     drawnOn = on;
-    context.putImageData(on || !frameOff ? frameOn : frameOff, 0, 0);
+    context.putImageData(on || !blinking ? frameOn : frameOff, 0, 0);
   }
 
   // Each new screen starts in the shown phase, so a typed character and the cursor appear at
   // once; then the phases follow every quarter second.
   function blink() {
     clearTimeout(blinkTimer);
-    if (!frameOff || stillMotion.matches) return;
+    if (!blinking || stillMotion.matches) return;
     const elapsed = performance.now() - blinkStart;
     const on = Math.floor(elapsed / kBlinkHalfPeriod) % 2 === 0;
     if (on !== drawnOn) draw(on);
     blinkTimer = setTimeout(blink, kBlinkHalfPeriod - elapsed % kBlinkHalfPeriod);
   }
   stillMotion.addEventListener('change', () => { draw(true); blink(); });
-
-  function imageOf(rgba) {
-    return new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
-                         kWidth, kHeight);
-  }
 
   // --- keys ---
 
@@ -154,9 +153,14 @@
   // --- what the program calls ---
 
   Module.tolvanekPage = {
-    show(on, off, reason) {
-      frameOn = imageOf(on);
-      frameOff = off ? imageOf(off) : null;
+    // `on` and `off` (null when nothing blinks) view the program's memory: copied at once.
+    // `screens` counts the screens shown since the last one drawn, this one included (the
+    // program draws only the last of those it shows while keys are typed ahead).
+    show(on, off, reason, screens) {
+      frameOn.data.set(on);
+      blinking = off !== null;
+      if (blinking) frameOff.data.set(off);
+      framed = true;
       blinkStart = performance.now();
       draw(true);
       blink();
@@ -166,7 +170,7 @@
         canvas.focus();
       }
       status.reason = reason;
-      ++status.waits;
+      status.waits += screens;
     },
     waitForKey() {
       status.state = 'waiting';

@@ -8,6 +8,8 @@
 
 #include <emscripten.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,12 +19,14 @@
 #include "platform/web/web_keys.h"
 
 // The page's side, in web_page.js. Each frame is 640 x 480 RGBA; `off` is null when nothing
-// blinks. (The bodies are JavaScript, which the C++ formatter would break.)
+// blinks. The page copies both at once from the program's memory. `screens` is the number of
+// screens shown since the last one drawn, this one included. (The bodies are JavaScript, which
+// the C++ formatter would break.)
 // clang-format off
-EM_JS(void, pageShow, (const std::uint8_t* on, const std::uint8_t* off, int reason), {
+EM_JS(void, pageShow, (const std::uint8_t* on, const std::uint8_t* off, int reason, int screens), {
   const size = 640 * 480 * 4;
-  Module.tolvanekPage.show(HEAPU8.slice(on, on + size),
-                           off ? HEAPU8.slice(off, off + size) : null, reason);
+  Module.tolvanekPage.show(HEAPU8.subarray(on, on + size),
+                           off ? HEAPU8.subarray(off, off + size) : null, reason, screens);
 });
 EM_ASYNC_JS(void, pageWaitForKey, (), {
   await Module.tolvanekPage.waitForKey();
@@ -43,14 +47,26 @@ constexpr int kErrorPause = 300;  // milliseconds
 // The wait reason the page is told for the final screen.
 constexpr int kFinalScreen = -1;
 
-std::vector<std::uint8_t> rgbaOf(const IndexedImage& frame) {
-  std::vector<std::uint8_t> rgba;
-  rgba.reserve(frame.pixels.size() * 4);
-  for (const std::uint8_t colour : frame.pixels) {
-    const Rgb& c = kPalette[colour & 0x0F];
-    rgba.insert(rgba.end(), {c.red, c.green, c.blue, 0xFF});
+// The palette as the canvas's RGBA pixels, one 32-bit word each in the page's byte order
+// (WebAssembly is little-endian: red in the lowest byte).
+std::array<std::uint32_t, 16> rgbaPalette() {
+  std::array<std::uint32_t, 16> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Rgb& c = kPalette[i];
+    words[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 |
+               std::uint32_t{0xFF} << 24;
   }
-  return rgba;
+  return words;
+}
+
+// Converts the frame into `rgba`. The loop calls nothing: with exceptions on, a call that may
+// throw goes out through JavaScript, which a call per pixel made the cost of a key.
+void convertToRgba(const IndexedImage& frame, std::vector<std::uint32_t>& rgba) {
+  static const std::array<std::uint32_t, 16> palette = rgbaPalette();
+  rgba.resize(frame.pixels.size());
+  const std::uint8_t* in = frame.pixels.data();
+  std::uint32_t* out = rgba.data();
+  for (std::size_t i = 0, n = frame.pixels.size(); i < n; ++i) out[i] = palette[in[i] & 0x0F];
 }
 
 class WebPlatform;
@@ -65,8 +81,18 @@ class WebPlatform final : public Platform {
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
+  // With keys typed ahead (a paste), the program takes the next one at once and shows the
+  // screen it leads to before the page can paint this one: it is kept, and drawn only if the
+  // program waits or pauses first.
   void show(const ScreenModel& screen, WaitReason reason) override {
-    draw(screen, static_cast<int>(reason));
+    ++screens_;
+    if (typed_.empty()) {
+      draw(screen, static_cast<int>(reason));
+      return;
+    }
+    kept_ = screen;
+    keptReason_ = static_cast<int>(reason);
+    keeping_ = true;
   }
 
   Key nextKey() override {
@@ -77,6 +103,7 @@ class WebPlatform final : public Platform {
         if (key) return *key;
         ring();  // a character that code page 437 lacks
       }
+      drawKept();
       pageWaitForKey();
     }
   }
@@ -84,11 +111,13 @@ class WebPlatform final : public Platform {
   void ring() override { pageRing(); }
 
   void pauseAndDiscardTypeahead() override {
+    drawKept();
     emscripten_sleep(kErrorPause);  // the page goes on meanwhile, and keys are still taken
     typed_.clear();
   }
 
   void finish(const ScreenModel& screen, const ProgramEnd& end) override {
+    ++screens_;
     draw(screen, kFinalScreen);
     pageFinish(end.status, end.errorLine.c_str(), end.note.c_str());
   }
@@ -96,17 +125,35 @@ class WebPlatform final : public Platform {
   void type(const ScriptedKey& key) { typed_.push_back(key); }
 
  private:
-  // Both blink phases go to the page, which shows them in turn.
-  void draw(const ScreenModel& screen, int reason) {
-    on_ = rgbaOf(composeFrame(screen, {true, true}));
-    off_.clear();
-    if (blinks(screen)) off_ = rgbaOf(composeFrame(screen, {false, false}));
-    pageShow(on_.data(), off_.empty() ? nullptr : off_.data(), reason);
+  void drawKept() {
+    if (keeping_) draw(kept_, keptReason_);
   }
 
-  std::vector<std::uint8_t> on_;
-  std::vector<std::uint8_t> off_;
+  // Both blink phases go to the page, which shows them in turn. The frames keep their room
+  // from key to key.
+  void draw(const ScreenModel& screen, int reason) {
+    keeping_ = false;
+    composeFrame(screen, {true, true}, frame_);
+    convertToRgba(frame_, on_);
+    const bool blinking = blinks(screen);
+    if (blinking) {
+      composeFrame(screen, {false, false}, frame_);
+      convertToRgba(frame_, off_);
+    }
+    pageShow(reinterpret_cast<const std::uint8_t*>(on_.data()),
+             blinking ? reinterpret_cast<const std::uint8_t*>(off_.data()) : nullptr, reason,
+             screens_);
+    screens_ = 0;
+  }
+
+  IndexedImage frame_;
+  std::vector<std::uint32_t> on_;
+  std::vector<std::uint32_t> off_;
   std::deque<ScriptedKey> typed_;
+  ScreenModel kept_;  // the screen shown last while keys were typed ahead
+  int keptReason_ = 0;
+  bool keeping_ = false;
+  int screens_ = 0;  // shown since the last one drawn
 };
 
 }  // namespace

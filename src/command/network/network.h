@@ -1,0 +1,210 @@
+// The network of each filter kind behind one record: its transfer function and two-port, the
+// figures the reports give and those the spread measures, the parts that vary, how the plot
+// marks it, which resistor each requested frequency sets, and its SPICE elements and measures.
+// One file per kind holds its record (low_pass.cpp, high_pass.cpp, band_pass.cpp,
+// twin_t_notch.cpp); the design, the analysis, the plot and the formats find it by the kind and
+// know no kind of their own. Everything is computed in extended precision unless said.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "program/filter_kind.h"
+
+namespace tolvanek {
+
+using Complex = std::complex<long double>;
+
+inline constexpr long double kTwoPiLong = 2 * std::numbers::pi_v<long double>;
+// The double of 2 pi, for what is computed in double.
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// The cutoff of a single RC section, low pass or high pass: 1 / (2 pi R C), in hertz.
+long double rcCutoffHz(long double ohms, long double farads);
+
+// Gain in decibels of a voltage ratio.
+long double decibelsOf(long double ratio);
+
+// The parts of a design, in ohms and farads; those a kind lacks are 0. The notch's R2 and C2
+// are parts of their own here (with R1's and C1's values in a design), so that the spread can
+// vary them apart.
+struct DesignParts {
+  FilterKind kind;
+  double r1 = 0, r2 = 0, r3 = 0;
+  double c1 = 0, c2 = 0, c3 = 0;
+};
+
+// The field of a part's value.
+constexpr double DesignParts::*partField(PartName part) {
+  switch (part) {
+    case PartName::r1:
+      return &DesignParts::r1;
+    case PartName::r2:
+      return &DesignParts::r2;
+    case PartName::r3:
+      return &DesignParts::r3;
+    case PartName::c1:
+      return &DesignParts::c1;
+    case PartName::c2:
+      return &DesignParts::c2;
+    case PartName::c3:
+      break;
+  }
+  return &DesignParts::c3;
+}
+
+// ---- The two-port, and the circuit around it ----
+
+// The chain matrix of a two-port at one frequency: V1 = a V2 + b I2 and I1 = c V2 + d I2, the
+// output current I2 flowing into the load.
+struct TwoPort {
+  Complex a, b, c, d;
+};
+
+TwoPort cascade(const TwoPort& first, const TwoPort& second);
+TwoPort seriesImpedance(Complex ohms);
+TwoPort shuntAdmittance(Complex siemens);
+
+// What a source and a load make of a network: the output over the source's open-circuit
+// voltage, with a source resistance in series with the input and a load admittance across
+// the output: 1 / (a + b Y + Rs (c + d Y)). With neither it is 1 / a, the network's own gain.
+Complex gainBetween(const TwoPort& network, long double sourceOhms, Complex loadSiemens);
+
+// ---- The figures ----
+
+enum class FigureForm {
+  hertz,  // a frequency
+  gain,   // a gain in dB
+  depth,  // a depth in dB, which may be an exact null
+};
+
+// The frequency asked for that a figure should meet.
+enum class Requested { none, cutoff, lower, upper };
+
+struct FigureInfo {
+  std::string_view key;    // "lower_hz": the JSON's and the CSV's name
+  std::string_view title;  // "lower -3 dB edge": the text's
+  FigureForm form;
+  Requested requested = Requested::none;
+  std::string_view errorKey = {};   // "lower_error_percent": its error from the request
+  std::string_view joinsLine = {};  // text: written on the line before, after these words
+};
+
+// ---- The plot and the alternatives ----
+
+// A mark of the achieved figures on the plot: `figure` is a place in the spread's figures;
+// the label gives the frequency and its error from the request, or, with `depth`, the figure
+// at that place (the notch's depth).
+struct PlotMarkInfo {
+  std::size_t figure;
+  std::string_view label;  // "lower edge"
+  std::optional<std::size_t> depth = std::nullopt;
+};
+
+// A resistor that sets a section's frequency with a capacitor: its exact value is
+// share / (2 pi f C), share 1 but for the notch's R3, half of R1.
+struct ResistorRole {
+  PartName resistor;
+  PartName capacitor;
+  Requested frequency;
+  double share = 1;
+};
+
+// A part that two of another part in parallel make ("R3 as two R1 in parallel").
+struct ParallelPair {
+  PartName part;
+  PartName of;
+};
+
+// ---- SPICE ----
+
+struct SpiceElement {
+  PartName part;
+  std::string_view from, to;  // nodes: in, out, 0 and the network's own
+};
+
+// One measure of the netlist: `.meas ac NAME when SIGNAL=LEVEL CROSSING` (or `min`/`max`
+// SIGNAL) when `stated`, and, for a figure the report gives, a check in the control block of
+// how far ngspice's frequency where the condition holds lies from the report's, in ppm.
+struct SpiceMeasure {
+  enum class How { when, min, max };
+  std::string_view name;  // "lower_hz"
+  How how;
+  std::string_view signal;  // "vdb(out)", "vp(out)", "slope"
+  long double level = 0;
+  std::string_view crossing = {};  // "rise=1", "fall=1" or none
+  bool stated = true;
+  std::optional<long double> reported = std::nullopt;
+};
+
+struct SpiceAnalysis {
+  std::string_view spacing;  // "dec" or "lin"
+  int points;
+  long double from, to;      // hertz
+  std::string_view prelude;  // control lines before the checks
+  std::vector<SpiceMeasure> measures;
+};
+
+// -3.0103 dB: the half-power level, 10 log10(1/2).
+inline constexpr long double kHalfPowerDb = -3.01029995663981195214L;
+
+// ---- The record ----
+
+struct Network {
+  FilterKind kind;
+  // H(j 2 pi f) with an ideal source and an open output, and the network as a two-port for a
+  // source and a load around it.
+  Complex (*gain)(const DesignParts& parts, long double hertz);
+  TwoPort (*twoPort)(const DesignParts& parts, long double hertz);
+
+  // The report's figures in the order written, and their values from the parts, exactly.
+  std::span<const FigureInfo> figures;
+  void (*figuresOf)(const DesignParts& parts, std::span<long double> values);
+
+  // The spread: the parts that vary in the order drawn, and the places in `figures` of what
+  // it measures, computed fast enough for a million draws (in that order).
+  std::span<const PartName> spreadParts;
+  std::span<const std::size_t> spreadFigures;
+  void (*spreadFiguresOf)(const DesignParts& parts, std::span<double> values);
+
+  // The plot: the passband's level (dB) and the label of the half-power line 3.01 dB under
+  // it (none: no line), and the achieved figures' marks.
+  double (*passbandGainDb)(const DesignParts& parts);
+  std::string_view halfPowerLabel;
+  std::span<const PlotMarkInfo> marks;
+
+  // The shell's words before the requested figures: "edges" 250 Hz "to" 4 kHz.
+  std::string_view summary;
+
+  // The alternatives: the resistors chosen against the request, and a part as a pair.
+  std::span<const ResistorRole> resistorRoles;
+  std::optional<ParallelPair> parallelPair;
+
+  // The netlist: the elements in order, and the sweep and measures around the report's
+  // figures (`figures` in the order of `figures` above).
+  std::span<const SpiceElement> spiceElements;
+  SpiceAnalysis (*spiceAnalysis)(std::span<const long double> figures);
+};
+
+// The kind's network, from the list in network.cpp.
+const Network& networkOf(FilterKind kind);
+
+// The report's figures as written: each figure, and after the last one with a requested
+// frequency the errors of all of them. `error` marks the error of figure `figure`.
+struct WrittenFigure {
+  std::size_t figure;
+  bool error;
+  std::string_view key;
+};
+const std::vector<WrittenFigure>& writtenFigures(const Network& network);
+
+// Every kind's written keys, each once, in the order of the kinds: the CSV's columns.
+const std::vector<std::string_view>& achievedColumns();
+
+}  // namespace tolvanek
