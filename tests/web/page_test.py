@@ -38,6 +38,9 @@ TEXT_TOP = 40  # the text screen's 400 rows stand centred in the 480
 WAIT_SECONDS = 20.0
 
 
+ALT, CTRL, SHIFT = 1, 2, 8  # the protocol's modifier bits
+
+
 @dataclasses.dataclass
 class Case:
     kind: str = "keys"  # keys, blink, layout, bell
@@ -81,7 +84,27 @@ CASES = {
     "paste_as_typed": Case(kind="paste_as_typed", script="\n", paste="1\n1\u20ace999\n"),
     # A bell before any key is silent; after a key it sounds.
     "bell": Case(kind="bell", script="\n6\n"),
+    # The keys left to the browser reach it while the program waits at the menu's entry.
+    "browser_keys": Case(kind="browser_keys", script="\n"),
 }
+
+# The keys the page leaves to the browser: (what, key, code, Windows key code, modifiers of the
+# protocol, what the browser then does). F5 loads the page anew; Alt+Left goes back to the
+# blank page (and the test opens the page again). After F11, F12 or F1 the headless browser no longer acts on
+# its keys, so they come last, and only their keydown is checked.
+BROWSER_KEYS = (
+    ("Ctrl+=", "=", "Equal", 187, CTRL, "zoom in"),
+    ("Ctrl+0", "0", "Digit0", 48, CTRL, "zoom reset"),
+    ("Ctrl+-", "-", "Minus", 189, CTRL, "zoom out"),
+    ("Ctrl+0", "0", "Digit0", 48, CTRL, "zoom reset"),
+    ("Ctrl+Shift+V", "V", "KeyV", 86, CTRL | SHIFT, None),
+    ("F5", "F5", "F5", 116, 0, "reload"),
+    ("Alt+Left", "ArrowLeft", "ArrowLeft", 37, ALT, "back"),
+    ("F11", "F11", "F11", 122, 0, None),
+    ("F12", "F12", "F12", 123, 0, None),
+    ("F1", "F1", "F1", 112, 0, None),
+    ("Alt+Enter", "Enter", "Enter", 13, ALT, None),
+)
 
 NAMED = {
     "Enter": ("Enter", 0), "Esc": ("Escape", 0), "Tab": ("Tab", 0),
@@ -92,7 +115,6 @@ NAMED = {
     "Ctrl+Right": ("ArrowRight", 2), "Ctrl+Home": ("Home", 2), "Ctrl+End": ("End", 2),
     "Ctrl+Break": ("Pause", 2),
 }
-CTRL = 2  # the protocol's modifier bit for Ctrl
 
 
 def browser_keys(script):
@@ -612,7 +634,72 @@ async def check_paste_as_typed(browser, args, case, folder):
     check(not problem, f"the pasted screen and the typed one: {problem}")
 
 
-RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+async def check_browser_keys(browser, args, case, folder):
+    """Each key of BROWSER_KEYS, pressed while the program waits: its keydown is not kept
+    from the browser (not defaultPrevented), the program takes nothing, and the browser does
+    what the key asks: the zoom keys change the page's zoom (its devicePixelRatio), F5 loads
+    the page anew, Alt+Left goes back to the blank page the browser started with."""
+    await browser.open(args.page)
+    for number, (key, modifiers, _) in enumerate(browser_keys(case.script), 1):
+        await browser.press(key, modifiers)
+        await browser.idle(keys_taken=number)
+    taken = len(browser_keys(case.script))
+
+    async def record_keydowns():  # after the page's own handler, which comes first
+        await browser.evaluate("""window.__keys = [];
+            window.addEventListener('keydown', (e) => __keys.push([e.key, e.defaultPrevented]))""")
+
+    await record_keydowns()
+    zoom = 1.0
+    for what, key, code, virtual, modifiers, effect in BROWSER_KEYS:
+        status = await browser.idle()
+        check(status["state"] == "waiting", f"before {what}: the program does not wait")
+        await browser.evaluate("window.__before = true")  # gone when the page is left
+        event = dict(key=key, code=code, windowsVirtualKeyCode=virtual,
+                     nativeVirtualKeyCode=virtual, modifiers=modifiers)
+        await browser.send("Input.dispatchKeyEvent", type="rawKeyDown", **event)
+        await browser.send("Input.dispatchKeyEvent", type="keyUp", **event)
+        if effect in ("reload", "back"):
+            deadline = time.monotonic() + WAIT_SECONDS
+            while True:
+                try:
+                    now = await browser.evaluate(
+                        "[!!window.__before, location.protocol, !!window.tolvanek]")
+                    if not now[0] and (now[2] or now[1] == "about:"):
+                        break
+                except RuntimeError:  # the old page's context went while asked
+                    pass
+                check(time.monotonic() < deadline, f"{what} did not {effect}")
+                await asyncio.sleep(0.05)
+            if effect == "reload":
+                check(now[1] == "file:" and now[2], f"{what} left the page: {now}")
+                status = await browser.idle()
+                check((status["waits"], status["keysTaken"]) == (1, 0),
+                      f"{what}: not at the title screen anew: {status}")
+                taken = 0
+                await record_keydowns()
+            else:
+                check(now[1] == "about:", f"{what} did not go back: {now}")
+                await browser.send("Page.navigate", url=args.page.as_uri())
+                status = await browser.idle()
+                taken = 0
+                await record_keydowns()
+            continue
+        await asyncio.sleep(0.1)  # the browser's zoom is applied to the page in a moment
+        seen, ratio, status = await browser.evaluate(
+            "[__keys.splice(0), devicePixelRatio, window.tolvanek]")
+        check(seen == [[key, False]], f"{what}: the page kept the key from the browser: {seen}")
+        check(status["keysTaken"] == taken, f"{what}: the program took the key")
+        if effect == "zoom in":
+            check(ratio > zoom, f"{what} did not zoom in: {ratio}")
+        elif effect == "zoom out":
+            check(ratio < zoom, f"{what} did not zoom out: {ratio}")
+        elif effect == "zoom reset":
+            check(ratio == 1, f"{what} did not reset the zoom: {ratio}")
+        zoom = ratio
+
+
+RUNNERS = {"browser_keys": check_browser_keys, "keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed, "blink": check_blink, "layout": check_layout, "bell": check_bell}
 
 
 async def run_case(args, case):

@@ -1,6 +1,6 @@
 // The page around the program: the canvas and its whole-number scale, the blinking, the keys,
 // the bell and the end of the program. The program calls Module.tolvanekPage; the page calls
-// the program's webKeyPressed for every key press.
+// the program's webKeyPressed for every key press and has its answer at once.
 //
 // window.tolvanek tells how the page stands, for tests and the curious: `state` ("starting",
 // "running", "waiting", "ended"), `reason` of the last screen (0 entry start, 1 entry key,
@@ -92,11 +92,27 @@
     return status.state === 'running' || status.state === 'waiting';
   }
 
+  // Whether the program takes a key, decided at once: the program's export is called directly
+  // with the key's name written into its memory. (Through ccall, while the program waits for a
+  // key, the answer would be a promise, and the page would keep every key from the browser.)
+  // (No destructuring here: the toolchain's minifier loses such names.)
+  const encoder = new TextEncoder();
+  let keyRoom = 0;
+  let keyRoomSize = 0;
+  function programTakes(key, modifiers) {
+    if (!keyRoom) {
+      keyRoom = Module._webKeyRoom();
+      keyRoomSize = Module._webKeyRoomSize();
+    }
+    // The view is made anew each time: the program's memory may have grown.
+    const written = encoder.encodeInto(key, Module.HEAPU8.subarray(keyRoom, keyRoom + keyRoomSize));
+    if (written.read !== key.length) return false;  // longer than any key the program has
+    return Module._webKeyPressed(written.written, modifiers) !== 0;
+  }
+
   // Hands one key to the program; true when it took the key.
   function type(key, modifiers) {
-    if (!Module.ccall('webKeyPressed', 'number', ['string', 'number'], [key, modifiers])) {
-      return false;
-    }
+    if (!programTakes(key, modifiers)) return false;
     ++status.keysTaken;
     if (wakeProgram) {
       const wake = wakeProgram;
