@@ -48,7 +48,8 @@ class Case:
     kind: str = "keys"  # keys, blink, layout, bell
     script: str = ""  # key script: characters, "\n" for Enter, <Name> keys, "<<" for "<"
     sizes: tuple = ()  # layout: (width, height, device pixel ratio, expected scale)
-    field: bool = False  # keys: typed into the keys' field, in a phone's window
+    field: str = ""  # keys: typed into the keys' field in a phone's window, "text" inserted
+    # as a phone's keyboard inserts it, or "composed" as its word suggestions compose it
     start_again: bool = False  # keys: then Enter on the focused Start again button
     paste: str = ""  # paste: the text pasted after the script's keys
 
@@ -94,7 +95,8 @@ CASES = {
                                          (360, 740, 1, 360 / 640), (390, 844, 3, 390 * 3 / 640))),
     # A design driven through the keys' field at a phone's size: characters as the text a
     # phone's keyboard inserts, Enter and Backspace as its keys.
-    "keys_field": Case(script="\n1\n10009<Backspace>\n5\n\n5\n", field=True),
+    "keys_field": Case(script="\n1\n10009<Backspace>\n5\n\n5\n", field="text"),
+    "keys_field_composed": Case(script="\n2\n15000\n10\n\n5\n", field="composed"),
     # Text pasted at the menu is typed, its line breaks as Enter: a notch design's results.
     "paste": Case(kind="paste", script="\n", paste="4\r\n60\r\n5\r\n"),
     # A paste leaves the page as the same keys typed one at a time do: the screens counted,
@@ -492,7 +494,11 @@ async def compare_keys(browser, args, case, folder):
     await compare(status, 0, "the first screen")
     for number, (key, modifiers, _) in enumerate(keys, 1):
         check(status["state"] != "ended", f"the program ended before key {number}")
-        if case.field and len(key) == 1:
+        if case.field == "composed" and len(key) == 1:
+            await browser.send("Input.imeSetComposition", text=key, selectionStart=1,
+                               selectionEnd=1)
+            await browser.send("Input.insertText", text=key)  # the composition's end
+        elif case.field and len(key) == 1:
             await browser.send("Input.insertText", text=key)
         else:
             await browser.press(key, modifiers)
