@@ -110,8 +110,8 @@ CASES = {
 
 # The keys the page leaves to the browser: (what, key, code, Windows key code, modifiers of the
 # protocol, what the browser then does). F5 loads the page anew; Alt+Left goes back to the
-# blank page (and the test opens the page again). After F11, F12 or F1 the headless browser no longer acts on
-# its keys, so they come last, and only their keydown is checked.
+# blank page (and the test opens the page again). After F11, F12 or F1 the headless browser
+# acts on none of its keys any more, so they come last, and only their keydown is checked.
 BROWSER_KEYS = (
     ("Ctrl+=", "=", "Equal", 187, CTRL, "zoom in"),
     ("Ctrl+0", "0", "Digit0", 48, CTRL, "zoom reset"),
@@ -625,8 +625,9 @@ async def check_layout(browser, args, case, folder):
               f"{where} the screen is not whole in view: {page['canvas']}")
         shown = ((right - left) * ratio / WIDTH, (bottom - top) * ratio / HEIGHT)
         if scale == "fill":
-            check(abs(right - left - page["room"][0]) < 1 or abs(bottom - top - page["room"][1]) < 1,
-                  f"{where} the screen {page['canvas']} does not fill its room {page['room']}")
+            fills = (abs(right - left - page["room"][0]) < 1 or
+                     abs(bottom - top - page["room"][1]) < 1)
+            check(fills, f"{where} the screen {page['canvas']} leaves room: {page['room']}")
             scale = page["scale"]
         check(abs(page["scale"] - scale) < 1e-9 and all(abs(s - scale) < 1e-3 for s in shown),
               f"{where} the screen is at scale {shown} ({page['scale']}), not {scale}")
@@ -641,8 +642,8 @@ async def check_layout(browser, args, case, folder):
         await browser.send("Emulation.setEmulatedMedia", features=[
             {"name": "prefers-color-scheme", "value": scheme},
             {"name": "prefers-reduced-motion", "value": "reduce"}])
-        schemes[scheme] = await browser.evaluate(
-            "[getComputedStyle(document.body).backgroundColor, getComputedStyle(document.body).color]")
+        schemes[scheme] = await browser.evaluate("""(() => { const body = getComputedStyle(
+            document.body); return [body.backgroundColor, body.color]; })()""")
         problem = differences(await browser.canvas(), title)
         check(not problem, f"the title screen in the {scheme} scheme: {problem}")
     check(schemes["dark"] != schemes["light"], f"the page keeps its colours: {schemes}")
@@ -803,7 +804,9 @@ async def check_browser_keys(browser, args, case, folder):
         zoom = ratio
 
 
-RUNNERS = {"browser_keys": check_browser_keys, "keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed,
+           "blink": check_blink, "layout": check_layout, "bell": check_bell,
+           "browser_keys": check_browser_keys}
 
 
 async def run_case(args, case):

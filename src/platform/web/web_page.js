@@ -125,7 +125,8 @@
       keyRoomSize = Module._webKeyRoomSize();
     }
     // The view is made anew each time: the program's memory may have grown.
-    const written = encoder.encodeInto(key, Module.HEAPU8.subarray(keyRoom, keyRoom + keyRoomSize));
+    const room = Module.HEAPU8.subarray(keyRoom, keyRoom + keyRoomSize);
+    const written = encoder.encodeInto(key, room);
     if (written.read !== key.length) return false;  // longer than any key the program has
     return Module._webKeyPressed(written.written, modifiers) !== 0;
   }
