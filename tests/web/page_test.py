@@ -6,7 +6,9 @@ waits the headless front end dumps (an entry start, the error stop's key, the fi
 that dump, with the bells rung since the last one; at the others (the next key of an entry
 under way) the last dump of a headless run of the keys typed so far. The exit status must be
 the headless run's, and the page's console must stay free of errors and warnings. Other rows
-check the blinking, the layout at two screen sizes and the bell before the first key.
+check the blinking, the layout at several screen sizes (a phone's too) and its colour schemes,
+the help, the keys left to the browser and the bell before the first key; one drives the
+program through the keys' field, as a phone's keyboard does.
 
 Each row of CASES is one ctest test (--case NAME); --list prints the names. --screenshot FILE
 writes a picture of the page at 1920 x 1080 as it shows the case's first graphics screen
@@ -38,11 +40,16 @@ TEXT_TOP = 40  # the text screen's 400 rows stand centred in the 480
 WAIT_SECONDS = 20.0
 
 
+ALT, CTRL, SHIFT = 1, 2, 8  # the protocol's modifier bits
+
+
 @dataclasses.dataclass
 class Case:
     kind: str = "keys"  # keys, blink, layout, bell
     script: str = ""  # key script: characters, "\n" for Enter, <Name> keys, "<<" for "<"
-    sizes: tuple = ()  # layout: (width, height, expected whole-number scale)
+    sizes: tuple = ()  # layout: (width, height, device pixel ratio, expected scale)
+    field: str = ""  # keys: typed into the keys' field in a phone's window, "text" inserted
+    # as a phone's keyboard inserts it, or "composed" as its word suggestions compose it
     start_again: bool = False  # keys: then Enter on the focused Start again button
     paste: str = ""  # paste: the text pasted after the script's keys
 
@@ -50,6 +57,11 @@ class Case:
 def golden(name):
     return (GOLDEN / f"{name}.keys").read_text(encoding="utf-8")
 
+
+PHONE = (360, 740, 2, True)  # width, height, device pixel ratio, a phone's browser
+# The screen's place in the page.
+SCREEN_PLACE = """(() => { const r = document.getElementById('screen').getBoundingClientRect();
+                           return [r.left, r.top, r.width, r.height]; })()"""
 
 CASES = {
     # A design of each kind, the keys the golden pictures were made with.
@@ -72,8 +84,19 @@ CASES = {
     "break": Case(script="\n123<Home><Ins>9<Ctrl+C>x"),
     # The cursor blinks at the window's rate, both phases equal to the headless picture.
     "blink": Case(kind="blink", script="\n"),
-    # The page at 1280 x 800 and 1920 x 1080: no scrolling, the screen whole and scaled.
-    "layout": Case(kind="layout", sizes=((1280, 800, 1), (1920, 1080, 2))),
+    # The page at these sizes: no scrolling, the screen whole and scaled (in device pixels per
+    # pixel): a whole number where one fits, as it stands a little short of the next (a
+    # maximised window), as it stands on a dense screen, smoothly down where even 1 does not
+    # fit (a phone's width at one device pixel to the CSS pixel). Each row changes the size:
+    # the browser's emulation tells the page of no new pixel density on its own.
+    "layout": Case(kind="layout", sizes=((1280, 800, 1, 1), (1920, 1080, 1, 2),
+                                         (1920, 960, 1, 2), (1920, 940, 1, 940 / 480),
+                                         (1366, 768, 1, 1), (1440, 900, 2, "fill"),
+                                         (360, 740, 1, 360 / 640), (390, 844, 3, 390 * 3 / 640))),
+    # A design driven through the keys' field at a phone's size: characters as the text a
+    # phone's keyboard inserts, Enter and Backspace as its keys.
+    "keys_field": Case(script="\n1\n10009<Backspace>\n5\n\n5\n", field="text"),
+    "keys_field_composed": Case(script="\n2\n15000\n10\n\n5\n", field="composed"),
     # Text pasted at the menu is typed, its line breaks as Enter: a notch design's results.
     "paste": Case(kind="paste", script="\n", paste="4\r\n60\r\n5\r\n"),
     # A paste leaves the page as the same keys typed one at a time do: the screens counted,
@@ -81,7 +104,27 @@ CASES = {
     "paste_as_typed": Case(kind="paste_as_typed", script="\n", paste="1\n1\u20ace999\n"),
     # A bell before any key is silent; after a key it sounds.
     "bell": Case(kind="bell", script="\n6\n"),
+    # The keys left to the browser reach it while the program waits at the menu's entry.
+    "browser_keys": Case(kind="browser_keys", script="\n"),
 }
+
+# The keys the page leaves to the browser: (what, key, code, Windows key code, modifiers of the
+# protocol, what the browser then does). F5 loads the page anew; Alt+Left goes back to the
+# blank page (and the test opens the page again). After F11, F12 or F1 the headless browser
+# acts on none of its keys any more, so they come last, and only their keydown is checked.
+BROWSER_KEYS = (
+    ("Ctrl+=", "=", "Equal", 187, CTRL, "zoom in"),
+    ("Ctrl+0", "0", "Digit0", 48, CTRL, "zoom reset"),
+    ("Ctrl+-", "-", "Minus", 189, CTRL, "zoom out"),
+    ("Ctrl+0", "0", "Digit0", 48, CTRL, "zoom reset"),
+    ("Ctrl+Shift+V", "V", "KeyV", 86, CTRL | SHIFT, None),
+    ("F5", "F5", "F5", 116, 0, "reload"),
+    ("Alt+Left", "ArrowLeft", "ArrowLeft", 37, ALT, "back"),
+    ("F11", "F11", "F11", 122, 0, None),
+    ("F12", "F12", "F12", 123, 0, None),
+    ("F1", "F1", "F1", 112, 0, None),
+    ("Alt+Enter", "Enter", "Enter", 13, ALT, None),
+)
 
 NAMED = {
     "Enter": ("Enter", 0), "Esc": ("Escape", 0), "Tab": ("Tab", 0),
@@ -92,7 +135,6 @@ NAMED = {
     "Ctrl+Right": ("ArrowRight", 2), "Ctrl+Home": ("Home", 2), "Ctrl+End": ("End", 2),
     "Ctrl+Break": ("Pause", 2),
 }
-CTRL = 2  # the protocol's modifier bit for Ctrl
 
 
 def browser_keys(script):
@@ -291,8 +333,7 @@ class Browser:
         return result["result"].get("value")
 
     async def open(self, page, still=True, size=(1280, 800)):
-        await self.send("Emulation.setDeviceMetricsOverride", width=size[0], height=size[1],
-                        deviceScaleFactor=1, mobile=False)
+        await self.resize(*size)
         if still:  # no blinking: every read of the canvas shows the phase with the cursor
             await self.send("Emulation.setEmulatedMedia",
                             features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
@@ -300,6 +341,17 @@ class Browser:
         status = await self.idle()
         await self.install_reader()
         return status
+
+    async def resize(self, width, height, ratio=1, mobile=False):
+        await self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                        deviceScaleFactor=ratio, mobile=mobile)
+
+    async def tap_screen(self):
+        """A click (as a tap gives it) in the middle of the screen."""
+        left, top, width, height = await self.evaluate(SCREEN_PLACE)
+        where = dict(x=left + width / 2, y=top + height / 2, button="left", clickCount=1)
+        await self.send("Input.dispatchMouseEvent", type="mousePressed", **where)
+        await self.send("Input.dispatchMouseEvent", type="mouseReleased", **where)
 
     async def install_reader(self):
         """readScreen() in the page: the canvas's pixels, copied one to one into a canvas made
@@ -398,8 +450,15 @@ async def compare_keys(browser, args, case, folder):
     or, in insert mode, a half block."""
     snapshots, exit_status = run_headless(args.binary, args.drive_c, case.script, folder)
     check(snapshots, "the headless run dumped nothing")
-    status = await browser.open(args.page)
+    if case.field:
+        status = await browser.open(args.page, size=PHONE)
+        await browser.tap_screen()
+        check(await browser.evaluate("document.activeElement.id") == "keys",
+              "a tap on the screen did not focus the keys' field")
+    else:
+        status = await browser.open(args.page)
     print(f"first frame {status['firstFrameMs']:.0f} ms after navigation")
+    place = await browser.evaluate(SCREEN_PLACE)
     keys = browser_keys(case.script)
     compared, waits, bells = 0, 0, 0
 
@@ -435,7 +494,14 @@ async def compare_keys(browser, args, case, folder):
     await compare(status, 0, "the first screen")
     for number, (key, modifiers, _) in enumerate(keys, 1):
         check(status["state"] != "ended", f"the program ended before key {number}")
-        await browser.press(key, modifiers)
+        if case.field == "composed" and len(key) == 1:
+            await browser.send("Input.imeSetComposition", text=key, selectionStart=1,
+                               selectionEnd=1)
+            await browser.send("Input.insertText", text=key)  # the composition's end
+        elif case.field and len(key) == 1:
+            await browser.send("Input.insertText", text=key)
+        else:
+            await browser.press(key, modifiers)
         status = await browser.idle(keys_taken=number)
         check(status["keysTaken"] == number or status["state"] == "ended",
               f"key {number} ({key!r}) was not taken")
@@ -448,12 +514,18 @@ async def compare_keys(browser, args, case, folder):
     check(compared == len(snapshots), f"{compared} screens compared of {len(snapshots)}")
     check(status["end"]["status"] == exit_status,
           f"exit status {status['end']['status']}, the headless run {exit_status}")
-    ended = await browser.evaluate("""[document.getElementById('message').textContent,
+    ended = await browser.evaluate("""[document.getElementById('message').innerText,
         !document.getElementById('again').hidden,
-        document.activeElement === document.getElementById('again')]""")
+        document.activeElement === document.getElementById('again'),
+        document.getElementById('keys').value]""")
     check(ended[1] and ended[2], f"no focused way to start again: {ended}")
-    if exit_status == 255:
-        check(status["end"]["errorLine"] in ended[0], f"the error line is not shown: {ended[0]}")
+    check(ended[3] == "", f"the keys' field kept text: {ended[3]!r}")
+    told = [line for line in (status["end"]["errorLine"], status["end"]["note"]) if line]
+    lines = ["The program has ended" + (": " + told[0] if told else ".")] + told[1:]
+    check(ended[0].split("\n") == lines, f"the end is told as {ended[0]!r}, not {lines}")
+    check(exit_status != 255 or len(lines) == 2, f"the error stop's end told as {lines}")
+    moved = await browser.evaluate(SCREEN_PLACE)
+    check(moved == place, f"the screen moved at the end: from {place} to {moved}")
     if case.start_again:
         await browser.press("Enter", 0)
         status = await browser.idle_after_load()
@@ -519,32 +591,87 @@ async def check_blink(browser, args, case, folder):
 
 
 async def check_layout(browser, args, case, folder):
+    """At each size: nothing scrolls, the screen is whole in view at its scale (or fills its
+    room, where the table says "fill"), sharp unless scaled down, and the text is whole. Then
+    the page's colour schemes around the same exact picture, its accessible names and its
+    help, which stands in the page itself."""
+    snapshots, _ = run_headless(args.binary, args.drive_c, "", folder)
+    title = expected_frame(snapshots[0], UNDERLINE)
     await browser.open(args.page)
-    for width, height, scale in case.sizes:
-        await browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                           deviceScaleFactor=1, mobile=False)
+    for width, height, ratio, scale in case.sizes:
+        mobile = width < 640
+        await browser.resize(width, height, ratio, mobile)
         page = await browser.evaluate("""new Promise((resolve) => setTimeout(() => {
             const rect = (e) => { const r = e.getBoundingClientRect();
                                   return [r.left, r.top, r.right, r.bottom]; };
             const d = document.documentElement;
+            const room = document.querySelector('main');
             resolve({scroll: [d.scrollWidth, d.scrollHeight], view: [innerWidth, innerHeight],
                      canvas: rect(document.getElementById('screen')),
-                     text: rect(document.querySelector('header p')),
-                     readme: document.querySelector('header a').getAttribute('href'),
+                     room: [room.clientWidth, room.clientHeight],
+                     text: [rect(document.querySelector('header p')),
+                            rect(document.getElementById('message')),
+                            rect(document.getElementById('keys'))],
+                     scale: window.tolvanek.scale,
                      smoothing: getComputedStyle(document.getElementById('screen'))
                                   .imageRendering});
-          }, 100))""")
-        where = f"at {width} x {height}"
+          }, 150))""")
+        where = f"at {width} x {height}, {ratio} device pixels to the CSS pixel"
+        check(page["view"] == [width, height], f"{where} the window is {page['view']}")
         check(page["scroll"][0] <= width and page["scroll"][1] <= height,
               f"{where} the page scrolls: {page['scroll']}")
         left, top, right, bottom = page["canvas"]
         check(left >= 0 and top >= 0 and right <= width and bottom <= height,
               f"{where} the screen is not whole in view: {page['canvas']}")
-        check((right - left, bottom - top) == (WIDTH * scale, HEIGHT * scale),
-              f"{where} the screen is {right - left} x {bottom - top}, not scale {scale}")
-        check(page["text"][3] <= height and page["text"][1] >= 0, f"{where} the text is cut")
-        check(page["readme"].endswith("README.md"), "no link to the README")
-        check(page["smoothing"] == "pixelated", f"the screen is smoothed: {page['smoothing']}")
+        shown = ((right - left) * ratio / WIDTH, (bottom - top) * ratio / HEIGHT)
+        if scale == "fill":
+            fills = (abs(right - left - page["room"][0]) < 1 or
+                     abs(bottom - top - page["room"][1]) < 1)
+            check(fills, f"{where} the screen {page['canvas']} leaves room: {page['room']}")
+            scale = page["scale"]
+        check(abs(page["scale"] - scale) < 1e-9 and all(abs(s - scale) < 1e-3 for s in shown),
+              f"{where} the screen is at scale {shown} ({page['scale']}), not {scale}")
+        for box in page["text"]:
+            check(box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height,
+                  f"{where} the text is cut: {box}")
+        sharp = "auto" if scale < 1 else "pixelated"
+        check(page["smoothing"] == sharp, f"{where} the screen is drawn {page['smoothing']}")
+
+    schemes = {}
+    for scheme in ("dark", "light"):
+        await browser.send("Emulation.setEmulatedMedia", features=[
+            {"name": "prefers-color-scheme", "value": scheme},
+            {"name": "prefers-reduced-motion", "value": "reduce"}])
+        schemes[scheme] = await browser.evaluate("""(() => { const body = getComputedStyle(
+            document.body); return [body.backgroundColor, body.color]; })()""")
+        problem = differences(await browser.canvas(), title)
+        check(not problem, f"the title screen in the {scheme} scheme: {problem}")
+    check(schemes["dark"] != schemes["light"], f"the page keeps its colours: {schemes}")
+
+    tree = await browser.send("Accessibility.getFullAXTree")
+    named = {}
+    for node in tree["nodes"]:
+        role = node.get("role", {}).get("value")
+        if role in ("textbox", "button", "image", "status", "main"):
+            named.setdefault(role, []).append(node.get("name", {}).get("value", ""))
+    for role in ("textbox", "button", "image", "main"):
+        check(named.get(role) and all(named[role]), f"a {role} without a name: {named}")
+
+    # The help: in the page, nothing linked outside it; while it is open the program takes no
+    # key, and Esc closes it.
+    check(await browser.evaluate("document.querySelectorAll('a[href]').length") == 0,
+          "the page links outside itself")
+    await browser.evaluate("document.getElementById('help-open').click()")
+    shown = await browser.evaluate("""[document.getElementById('help').open,
+                                       document.getElementById('help').innerText]""")
+    check(shown[0] and "F11" in shown[1], f"no help: {shown}")
+    await browser.press("5", 0)
+    escape = dict(key="Escape", code="Escape", windowsVirtualKeyCode=27)
+    await browser.send("Input.dispatchKeyEvent", type="rawKeyDown", **escape)
+    await browser.send("Input.dispatchKeyEvent", type="keyUp", **escape)
+    status = await browser.evaluate("[document.getElementById('help').open, window.tolvanek]")
+    check(status == [False, status[1]] and status[1]["keysTaken"] == 0,
+          f"the help took the program's keys or stayed open: {status}")
 
 
 async def check_bell(browser, args, case, folder):
@@ -612,7 +739,74 @@ async def check_paste_as_typed(browser, args, case, folder):
     check(not problem, f"the pasted screen and the typed one: {problem}")
 
 
-RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed, "blink": check_blink, "layout": check_layout, "bell": check_bell}
+async def check_browser_keys(browser, args, case, folder):
+    """Each key of BROWSER_KEYS, pressed while the program waits: its keydown is not kept
+    from the browser (not defaultPrevented), the program takes nothing, and the browser does
+    what the key asks: the zoom keys change the page's zoom (its devicePixelRatio), F5 loads
+    the page anew, Alt+Left goes back to the blank page the browser started with."""
+    await browser.open(args.page)
+    for number, (key, modifiers, _) in enumerate(browser_keys(case.script), 1):
+        await browser.press(key, modifiers)
+        await browser.idle(keys_taken=number)
+    taken = len(browser_keys(case.script))
+
+    async def record_keydowns():  # after the page's own handler, which comes first
+        await browser.evaluate("""window.__keys = [];
+            window.addEventListener('keydown', (e) => __keys.push([e.key, e.defaultPrevented]))""")
+
+    await record_keydowns()
+    zoom = 1.0
+    for what, key, code, virtual, modifiers, effect in BROWSER_KEYS:
+        status = await browser.idle()
+        check(status["state"] == "waiting", f"before {what}: the program does not wait")
+        await browser.evaluate("window.__before = true")  # gone when the page is left
+        event = dict(key=key, code=code, windowsVirtualKeyCode=virtual,
+                     nativeVirtualKeyCode=virtual, modifiers=modifiers)
+        await browser.send("Input.dispatchKeyEvent", type="rawKeyDown", **event)
+        await browser.send("Input.dispatchKeyEvent", type="keyUp", **event)
+        if effect in ("reload", "back"):
+            deadline = time.monotonic() + WAIT_SECONDS
+            while True:
+                try:
+                    now = await browser.evaluate(
+                        "[!!window.__before, location.protocol, !!window.tolvanek]")
+                    if not now[0] and (now[2] or now[1] == "about:"):
+                        break
+                except RuntimeError:  # the old page's context went while asked
+                    pass
+                check(time.monotonic() < deadline, f"{what} did not {effect}")
+                await asyncio.sleep(0.05)
+            if effect == "reload":
+                check(now[1] == "file:" and now[2], f"{what} left the page: {now}")
+                status = await browser.idle()
+                check((status["waits"], status["keysTaken"]) == (1, 0),
+                      f"{what}: not at the title screen anew: {status}")
+                taken = 0
+                await record_keydowns()
+            else:
+                check(now[1] == "about:", f"{what} did not go back: {now}")
+                await browser.send("Page.navigate", url=args.page.as_uri())
+                status = await browser.idle()
+                taken = 0
+                await record_keydowns()
+            continue
+        await asyncio.sleep(0.1)  # the browser's zoom is applied to the page in a moment
+        seen, ratio, status = await browser.evaluate(
+            "[__keys.splice(0), devicePixelRatio, window.tolvanek]")
+        check(seen == [[key, False]], f"{what}: the page kept the key from the browser: {seen}")
+        check(status["keysTaken"] == taken, f"{what}: the program took the key")
+        if effect == "zoom in":
+            check(ratio > zoom, f"{what} did not zoom in: {ratio}")
+        elif effect == "zoom out":
+            check(ratio < zoom, f"{what} did not zoom out: {ratio}")
+        elif effect == "zoom reset":
+            check(ratio == 1, f"{what} did not reset the zoom: {ratio}")
+        zoom = ratio
+
+
+RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_paste_as_typed,
+           "blink": check_blink, "layout": check_layout, "bell": check_bell,
+           "browser_keys": check_browser_keys}
 
 
 async def run_case(args, case):

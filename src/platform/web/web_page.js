@@ -1,12 +1,14 @@
-// The page around the program: the canvas and its whole-number scale, the blinking, the keys,
-// the bell and the end of the program. The program calls Module.tolvanekPage; the page calls
-// the program's webKeyPressed for every key press.
+// The page around the program: the canvas and its scale, the blinking, the keys (with a field
+// for a phone's keyboard), the bell, the help and the end of the program. The program calls
+// Module.tolvanekPage; the page calls the program's webKeyPressed for every key press and has
+// its answer at once.
 //
 // window.tolvanek tells how the page stands, for tests and the curious: `state` ("starting",
-// "running", "waiting", "ended"), `reason` of the last screen (0 entry start, 1 entry key,
-// 2 error stop's key, -1 final screen), `waits` (screens shown), `keysTaken`, `bellsRung`,
-// `bellsSounded`, `firstFrameMs` (time from navigation to the first frame) and `end`
-// ({status, errorLine, note}) once the program has ended.
+// "running", "waiting", "ended"), `scale` (device pixels per pixel of the picture), `reason`
+// of the last screen (0 entry start, 1 entry key, 2 error stop's key, -1 final screen),
+// `waits` (screens shown), `keysTaken`, `bellsRung`, `bellsSounded`, `firstFrameMs` (time from
+// navigation to the first frame) and `end` ({status, errorLine, note}) once the program has
+// ended.
 
 (function () {
   'use strict';
@@ -21,7 +23,7 @@
   const kBellLevel = 0.15;
 
   const status = {
-    state: 'starting', reason: null, waits: 0, keysTaken: 0,
+    state: 'starting', scale: null, reason: null, waits: 0, keysTaken: 0,
     bellsRung: 0, bellsSounded: 0, firstFrameMs: null, end: null,
   };
   window.tolvanek = status;
@@ -30,23 +32,41 @@
   const context = canvas.getContext('2d', { alpha: false });
   const message = document.getElementById('message');
   const again = document.getElementById('again');
+  const keysField = document.getElementById('keys');
+  const help = document.getElementById('help');
   const stillMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
-  // --- the picture: 640 x 480 canvas pixels, scaled by whole device pixels ---
+  // --- the picture: 640 x 480 canvas pixels, as large as fits and still sharp ---
+  //
+  // The scale is in device pixels per pixel of the program. A whole number keeps every pixel
+  // the same size; a scale a little short of the next whole number (at least 0.9 past the
+  // last) is taken as it is, nearest neighbour: at most one row or column in ten is a device
+  // pixel thinner, which a maximised window a few rows short of twice the height would
+  // otherwise lose to half the size. On a screen of two or more device pixels to the CSS
+  // pixel that unevenness is too fine to see, and the picture fills the room. Where even one
+  // device pixel per pixel does not fit (a phone's width), the picture is scaled down
+  // smoothly, which keeps thin lines as grey where nearest neighbour would drop them.
+  const kNearlyWhole = 0.9;
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const area = canvas.parentElement;
-    const scale = Math.max(1, Math.floor(Math.min(area.clientWidth * ratio / kWidth,
-                                                  area.clientHeight * ratio / kHeight)));
+    const room = Math.min(area.clientWidth * ratio / kWidth, area.clientHeight * ratio / kHeight);
+    let scale = room;
+    if (room >= 1 && ratio < 2 && room - Math.floor(room) < kNearlyWhole) scale = Math.floor(room);
+    canvas.classList.toggle('smooth', scale < 1);
     canvas.style.width = (kWidth * scale / ratio) + 'px';
     canvas.style.height = (kHeight * scale / ratio) + 'px';
+    status.scale = scale;
   }
   // A new size, or the page moved to a screen of another pixel density.
+  // (The query is kept: one no longer referenced may be collected with its listener.)
+  let density = null;
   function fitAndWatch() {
     fit();
-    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
-        .addEventListener('change', fitAndWatch, { once: true });
+    if (density) density.removeEventListener('change', fitAndWatch);
+    density = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    density.addEventListener('change', fitAndWatch);
   }
   window.addEventListener('resize', fit);
   fitAndWatch();
@@ -89,14 +109,31 @@
   }
 
   function acceptingKeys() {
-    return status.state === 'running' || status.state === 'waiting';
+    return (status.state === 'running' || status.state === 'waiting') && !help.open;
+  }
+
+  // Whether the program takes a key, decided at once: the program's export is called directly
+  // with the key's name written into its memory. (Through ccall, while the program waits for a
+  // key, the answer would be a promise, and the page would keep every key from the browser.)
+  // (No destructuring here: the toolchain's minifier loses such names.)
+  const encoder = new TextEncoder();
+  let keyRoom = 0;
+  let keyRoomSize = 0;
+  function programTakes(key, modifiers) {
+    if (!keyRoom) {
+      keyRoom = Module._webKeyRoom();
+      keyRoomSize = Module._webKeyRoomSize();
+    }
+    // The view is made anew each time: the program's memory may have grown.
+    const room = Module.HEAPU8.subarray(keyRoom, keyRoom + keyRoomSize);
+    const written = encoder.encodeInto(key, room);
+    if (written.read !== key.length) return false;  // longer than any key the program has
+    return Module._webKeyPressed(written.written, modifiers) !== 0;
   }
 
   // Hands one key to the program; true when it took the key.
   function type(key, modifiers) {
-    if (!Module.ccall('webKeyPressed', 'number', ['string', 'number'], [key, modifiers])) {
-      return false;
-    }
+    if (!programTakes(key, modifiers)) return false;
     ++status.keysTaken;
     if (wakeProgram) {
       const wake = wakeProgram;
@@ -120,9 +157,47 @@
     if (!acceptingKeys()) return;
     event.preventDefault();
     const text = event.clipboardData.getData('text').replace(/\r\n?/g, '\n');
+    typeText(text);
+  });
+
+  // The keys' field: a phone's keyboard gives its text as input, not as key presses (its
+  // keydown names no key, and the page leaves it), so the field hands that text on and stays
+  // empty. A keyboard's keys reach the program through keydown as above, whatever has focus.
+  function typeText(text) {
     for (const character of Array.from(text).slice(0, kLongestPaste)) {
       type(character === '\n' ? 'Enter' : character, 0);
     }
+  }
+  const kEditKeys = { deleteContentBackward: 'Backspace', deleteContentForward: 'Delete',
+                      insertLineBreak: 'Enter', insertParagraph: 'Enter' };
+  keysField.addEventListener('beforeinput', (event) => {
+    if (!acceptingKeys() || event.isComposing || event.inputType === 'insertCompositionText') {
+      return;  // a word being composed comes whole at compositionend
+    }
+    if (event.inputType === 'insertText' && event.data) {
+      event.preventDefault();
+      unlockAudio();
+      typeText(event.data);
+    } else if (kEditKeys[event.inputType]) {
+      event.preventDefault();
+      unlockAudio();
+      type(kEditKeys[event.inputType], 0);
+    }
+  });
+  keysField.addEventListener('compositionend', (event) => {
+    keysField.value = '';
+    if (acceptingKeys() && event.data) typeText(event.data);
+  });
+  keysField.addEventListener('input', (event) => {
+    if (!event.isComposing) keysField.value = '';
+  });
+  // A tap on the picture raises a phone's keyboard.
+  canvas.addEventListener('click', () => keysField.focus());
+
+  // The page's help, over the picture: the program takes no keys while it is open.
+  document.getElementById('help-open').addEventListener('click', () => help.showModal());
+  help.addEventListener('close', () => {
+    if (acceptingKeys()) canvas.focus();
   });
 
   // --- the bell: silent until the page has had a key, as browsers ask ---
@@ -182,8 +257,10 @@
       draw(true);
       status.state = 'ended';
       status.end = { status: exitStatus, errorLine, note };
-      const told = [errorLine, note].filter((line) => line).join(' ');
-      message.textContent = 'The program has ended' + (told ? ': ' + told : '.');
+      // The error line and the note each on a line of its own.
+      const told = [errorLine, note].filter((line) => line);
+      message.textContent = 'The program has ended' +
+          (told.length ? ': ' + told.join('\n') : '.');
       message.dataset.kind = errorLine ? 'error' : '';
       again.hidden = false;
       again.focus();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen_frame.h"
@@ -164,11 +165,29 @@ std::unique_ptr<Platform> openPage() {
 
 }  // namespace tolvanek
 
-// Called by the page for every key press: 1 when the program takes the key (the page then
-// keeps it from the browser), 0 when it is the browser's. `modifiers`: 1 Ctrl, 2 Alt, 4 Meta,
-// 8 Shift.
-extern "C" EMSCRIPTEN_KEEPALIVE int webKeyPressed(const char* key, int modifiers) {
+// The page writes each key's browser name here, as UTF-8, and then calls webKeyPressed. The
+// room is more than any key the program has needs; the page keeps longer names to the browser.
+namespace {
+char pressedKey[32];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* webKeyRoom() {
+  return pressedKey;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int webKeyRoomSize() {
+  return static_cast<int>(sizeof pressedKey);
+}
+
+// Called by the page for every key press, with the key's name in webKeyRoom (`length` bytes):
+// 1 when the program takes the key (the page then keeps it from the browser), 0 when it is the
+// browser's. `modifiers`: 1 Ctrl, 2 Alt, 4 Meta, 8 Shift. It never waits, so the page calls it
+// directly and has its answer at once, also while the program waits for a key (when a call
+// through ccall would only give a promise).
+extern "C" EMSCRIPTEN_KEEPALIVE int webKeyPressed(int length, int modifiers) {
   using namespace tolvanek;
+  if (length < 0 || static_cast<std::size_t>(length) > sizeof pressedKey) return 0;
+  const std::string_view key(pressedKey, static_cast<std::size_t>(length));
   const auto taken = keyOfBrowserKey(key, {(modifiers & 1) != 0, (modifiers & 2) != 0,
                                            (modifiers & 4) != 0, (modifiers & 8) != 0});
   if (!taken) return 0;
