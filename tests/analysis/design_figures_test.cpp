@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "command/analysis/design_spread.h"
 #include "command/network/twin_t_notch.h"
@@ -76,6 +77,69 @@ TEST(DesignFigures, AgreesWithTheSpiceAnalysis) {
       EXPECT_NEAR(ours[1], theirs[1], 0.01);
     }
   }
+}
+
+// The notch as the whole grid finds it: every one of the 201 points of the scan, then the
+// same golden-section search between the neighbours of the lowest.
+NotchResponse scannedNotch(const TwinTParts& parts) {
+  const auto squared = [&](long double hertz) { return std::norm(twinTGain(parts, hertz)); };
+  const long double centre = std::log(rcCutoffHz(parts.r1, parts.c1));
+  const long double span = std::log(10.0L), step = 2 * span / 200;
+  int best = 0;
+  long double bestGain = squared(std::exp(centre - span));
+  for (int i = 1; i <= 200; ++i) {
+    const long double gain = squared(std::exp(centre - span + i * step));
+    if (gain < bestGain) bestGain = gain, best = i;
+  }
+  long double low = centre - span + (best - 1) * step, high = centre - span + (best + 1) * step;
+  const long double ratio = (std::sqrt(5.0L) - 1) / 2;
+  long double x1 = high - ratio * (high - low), x2 = low + ratio * (high - low);
+  long double f1 = squared(std::exp(x1)), f2 = squared(std::exp(x2));
+  while (high - low > 1e-13L) {
+    if (f1 < f2) {
+      high = x2, x2 = x1, f2 = f1, x1 = high - ratio * (high - low), f1 = squared(std::exp(x1));
+    } else {
+      low = x1, x1 = x2, f1 = f2, x2 = low + ratio * (high - low), f2 = squared(std::exp(x2));
+    }
+  }
+  const long double hertz = std::exp((low + high) / 2);
+  return {hertz, decibelsOf(std::abs(twinTGain(parts, hertz)))};
+}
+
+// The command's notch walks the grid from the quick minimum instead of scanning all of it; it
+// must land on the very point the whole scan does, to the last bit, for balanced networks,
+// the corners of every tolerance and parts drawn far off balance.
+TEST(Notch, WalksToThePointTheWholeScanFinds) {
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> spread(-0.4, 0.4), decade(0, 6);
+  std::vector<TwinTParts> designs;
+  for (double farads : {1e-9, 1e-8, 1e-7, 1e-6, 1e-5}) {
+    for (double ohms = 100; ohms <= 1e6; ohms *= 1.37) {
+      designs.push_back({ohms, ohms, ohms / 2, farads, farads, 2 * farads});  // an exact null
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const double ohms = 100 * std::pow(10.0, decade(random)),
+                 farads = 1e-9 * std::pow(10.0, decade(random) / 1.5);
+    const double wide = i % 2 == 0 ? 0.25 : 1;  // half near balance, half far from it
+    const auto off = [&] { return 1 + wide * spread(random); };
+    designs.push_back({ohms * off(), ohms * off(), ohms / 2 * off(), farads * off(), farads * off(),
+                       2 * farads * off()});
+  }
+  int differing = 0;
+  for (const TwinTParts& parts : designs) {
+    const NotchResponse walked = notchResponse(parts), scanned = scannedNotch(parts);
+    const bool same = walked.notchHz == scanned.notchHz &&
+                      (walked.depthDb == scanned.depthDb ||
+                       (std::isnan(walked.depthDb) && std::isnan(scanned.depthDb)));
+    if (!same && ++differing <= 5) {
+      ADD_FAILURE() << "R1 " << parts.r1 << " R2 " << parts.r2 << " R3 " << parts.r3 << " C1 "
+                    << parts.c1 << " C2 " << parts.c2 << " C3 " << parts.c3 << ": walked "
+                    << static_cast<double>(walked.notchHz) << " Hz, scanned "
+                    << static_cast<double>(scanned.notchHz) << " Hz";
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << designs.size();
 }
 
 TEST(QuickNotch, FindsTheMinimumTheScanFinds) {

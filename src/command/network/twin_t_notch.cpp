@@ -3,6 +3,7 @@
 
 #include "command/network/twin_t_notch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -40,14 +41,30 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   constexpr int kSteps = 200;
   const long double span = std::log(10.0L);
   const long double step = 2 * span / kSteps;
+  const auto gridGain = [&](int i) {
+    return squaredGain(parts, std::exp(centre - span + i * step));
+  };
+  // The valley is the network's one dip, so the grid's lowest point is found by walking
+  // downhill from the grid point nearest the quick minimum: a handful of the scan's 201
+  // evaluations, the same point, ties going to the lower one as a scan from below takes them.
   int best = 0;
-  long double bestGain = squaredGain(parts, std::exp(centre - span));
-  for (int i = 1; i <= kSteps; ++i) {
-    const long double gain = squaredGain(parts, std::exp(centre - span + i * step));
-    if (gain < bestGain) {
-      bestGain = gain;
-      best = i;
-    }
+  const long double guess = (std::log(quickNotchResponse(parts).notchHz) - (centre - span)) / step;
+  if (std::isfinite(guess)) {
+    best = static_cast<int>(std::lround(std::clamp<long double>(guess, 0, kSteps)));
+  }
+  long double bestGain = gridGain(best);
+  const int start = best;
+  while (best > 0) {
+    const long double gain = gridGain(best - 1);
+    if (gain > bestGain) break;
+    bestGain = gain;
+    --best;
+  }
+  while (best >= start && best < kSteps) {
+    const long double gain = gridGain(best + 1);
+    if (!(gain < bestGain)) break;
+    bestGain = gain;
+    ++best;
   }
   long double low = centre - span + (best - 1) * step;
   long double high = centre - span + (best + 1) * step;
