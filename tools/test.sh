@@ -9,11 +9,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/setup.sh all
 
-# Tests in flight: twice the cores this run may use (many wait on a program, a display or a
-# browser), at most 8 as the presets have.
-jobs=$(($(nproc) * 2))
-((jobs <= 8)) || jobs=8
-
 echo "== formatting"
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
@@ -23,22 +18,22 @@ python3 tools/check_layers.py
 echo "== build and test (warnings as errors)"
 cmake --preset ci >/dev/null
 cmake --build --preset ci
-ctest --preset ci -j "$jobs"
+ctest --preset ci
 
 echo "== build and test with clang (warnings as errors)"
 cmake --preset clang >/dev/null
 cmake --build --preset clang
-ctest --preset clang -j "$jobs"
+ctest --preset clang
 
 echo "== web page (emscripten; headless Chromium against the headless pictures of the ci build)"
 cmake --preset web >/dev/null
 cmake --build --preset web
-ctest --preset web -j "$((jobs < 4 ? jobs : 4))"  # Chromium is heavy: at most 4
+ctest --preset web
 
 echo "== build and test (address and undefined-behaviour sanitizers)"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
-ctest --preset sanitize -j "$jobs"
+ctest --preset sanitize
 
 echo "== fuzzing (each fuzzer for 30 s on its seed corpus)"
 tools/fuzz.sh 30
