@@ -101,8 +101,8 @@ def paint_sixels(data, canvas, x0, y0):
 
 
 def pictures(sent):
-    """Every sixel picture in `sent`: (row, column) of the cursor where it begins (from 1), its
-    bytes."""
+    """Every whole sixel picture in `sent`: (row, column) of the cursor where it begins (from 1),
+    its bytes. One still arriving is left for a later look."""
     found, row, column, pos = [], 1, 1, 0
     while True:
         start = sent.find(b"\x1bP", pos)
@@ -112,6 +112,8 @@ def pictures(sent):
             return found
         body = sent.find(b"q", start) + 1
         end = sent.find(b"\x1b\\", body)
+        if body == 0 or end < 0:  # still arriving: only whole pictures count
+            return found
         found.append((row, column, sent[body:end]))
         pos = end + 2
 
@@ -183,6 +185,7 @@ def run(binary, drive_c, cell):
     mark = len(terminal.sent)
     await_sent(lambda: bool(whole_pictures(mark)), "the results screen sent no whole picture")
     before_typing = len(terminal.sent)
+    home = whole_pictures(0)[-1][:2]
 
     # A key that changes the screen sends the picture of its cell, at its column; a blank
     # changes no pixel, and only the cursor moves on.
@@ -209,7 +212,10 @@ def run(binary, drive_c, cell):
                     struct.pack("HHHH", rows, columns_now, columns_now * cell[0], rows * cell[1]))
         mark = len(terminal.sent)
         terminal.process.send_signal(signal.SIGWINCH)  # the program has no controlling terminal
-        await_sent(lambda: bool(whole_pictures(mark)),
+        # Back at the first size, the picture drawn for the larger one may still be arriving:
+        # wait for the one in the screen's first place.
+        wanted = (lambda p: p[:2] == home) if (columns_now, rows) == SIZE else (lambda p: True)
+        await_sent(lambda: any(wanted(p) for p in whole_pictures(mark)),
                    "no whole picture after the resize to %d x %d" % (columns_now, rows))
     redrawn = len(terminal.sent)
     # Rubbed out from the end: each key that inked its cell clears it with a picture again.
