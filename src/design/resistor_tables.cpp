@@ -164,8 +164,9 @@ const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
   if (later_ && later_->index == index) return &*later_;
   if (failedBlock_ == index) return nullptr;
   const std::uint64_t start = index * kBlockSize;
-  Block block{index,
-              std::vector<unsigned char>(std::min<std::uint64_t>(kBlockSize, size_ - start))};
+  // At most one block: the size fits any size_t, wasm's 32 bits among them.
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size_ - start));
+  Block block{index, std::vector<unsigned char>(length)};
   std::size_t got = 0;
   try {
     while (got < block.bytes.size()) {
