@@ -193,6 +193,26 @@ void writeCsvReport(const ReportRecord& record, std::ostream& out) {
   std::string header, row;
   appendDesignColumns(header);
   appendDesignFields(row, record.design);
+  if (const Circuit& circuit = record.design.request.circuit; circuit.given) {
+    header += ",source_ohms,load_ohms,load_farads,passband_gain_db,warnings";
+    row += ',';
+    appendShortestText(row, static_cast<double>(circuit.sourceOhms));
+    row += ',';
+    if (circuit.loadOhms) appendShortestText(row, static_cast<double>(*circuit.loadOhms));
+    row += ',';
+    appendShortestText(row, static_cast<double>(circuit.loadFarads));
+    row += ',';
+    if (record.design.passbandGainDb) {
+      appendShortestText(row, static_cast<double>(*record.design.passbandGainDb));
+    }
+    std::string warnings;
+    for (const std::string& warning : record.design.warnings) {
+      if (!warnings.empty()) warnings += "; ";
+      warnings += warning;
+    }
+    row += ',';
+    appendField(row, warnings);
+  }
   if (record.exact) {
     header += ",exact_R1_ohms,exact_R2_ohms";
     row += ',';

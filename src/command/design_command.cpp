@@ -66,8 +66,9 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     }
     const std::vector<std::string_view> frequencies(options.frequencies.begin(),
                                                     options.frequencies.end());
-    const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
+    DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
     const Analysis analysis = checkedAnalysis(options.analysis, request, format);
+    request.circuit = analysis.circuit;
     BufferedFileSystem buffered(files);
     const ReportRecord record = makeReportRecord(request, analysis, buffered, options.driveC);
     // The plot first, to its file; no report is written when it cannot be.

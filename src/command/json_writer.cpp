@@ -26,6 +26,14 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
   json["requested"] = requested;
   json["tolerance_percent"] = report.request.tolerance;
   json["table"] = report.table;
+  const Circuit& circuit = report.request.circuit;
+  if (circuit.given) {
+    json["circuit"] = {{"source_ohms", static_cast<double>(circuit.sourceOhms)},
+                       {"load_ohms", circuit.loadOhms ? nlohmann::ordered_json(
+                                                            static_cast<double>(*circuit.loadOhms))
+                                                      : nlohmann::ordered_json(nullptr)},
+                       {"load_farads", static_cast<double>(circuit.loadFarads)}};
+  }
   nlohmann::ordered_json parts = nlohmann::ordered_json::object();
   for (const Part& part : report.parts) {
     parts[std::string(textOf(part.name))] = {
@@ -41,6 +49,9 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
       achieved[written.key] = nullptr;
     }
   }
+  if (report.passbandGainDb)
+    achieved["passband_gain_db"] = static_cast<double>(*report.passbandGainDb);
+  if (circuit.given) achieved["warnings"] = report.warnings;
   json["achieved"] = achieved;
   return json;
 }

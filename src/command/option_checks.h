@@ -36,11 +36,17 @@ struct AnalysisArguments {
   bool alternatives = false;
   std::string series;  // E12, E24, E48, E96 or E192; empty: the drive C table of the tolerance
   bool compensate = false;
-  std::string plot;  // FILE.svg or FILE.png; empty: no plot
+  std::string plot;        // FILE.svg or FILE.png; empty: no plot
+  std::string sourceOhms;  // empty: 0
+  std::string loadOhms;    // empty: open
+  std::string loadFarads;  // empty: 0
 
+  bool circuitGiven() const {
+    return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
+  }
   bool given() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty();
+           alternatives || !series.empty() || compensate || !plot.empty() || circuitGiven();
   }
 };
 
@@ -55,6 +61,7 @@ struct Analysis {
   bool compensate = false;
   std::filesystem::path plot;  // empty: no plot
   PlotFormat plotFormat = PlotFormat::svg;
+  Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
 };
 
 // The options checked against each other, the request and the format they are written in.

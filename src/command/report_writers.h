@@ -35,6 +35,9 @@ std::string padRight(std::string text, std::size_t width);
 // ohm sign and "u" for micro, the padded columns kept as wide.
 std::string withAsciiSigns(std::string_view text);
 
+// The circuit in words: "source 1 kΩ, load 10 kΩ ∥ 20 pF", "source 0 Ω (ideal), load open".
+std::string circuitText(const Circuit& circuit);
+
 // ---- JSON (json_writer.cpp) ----
 
 // The object described in the README (kind, requested, tolerance_percent, table, parts,
