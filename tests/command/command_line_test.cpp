@@ -151,6 +151,92 @@ TEST(DesignCommand, ReadsUnitsKindsAndTolerancesAsEngineersTypeThem) {
   EXPECT_EQ(nlohmann::json::parse(second)["tolerance_percent"], 10);
 }
 
+// The circuit options read as engineers write values, are refused in one line with status 2
+// otherwise, and put their circuit in every format.
+TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
+  const BadInput refused[] = {
+      {"lowpass 1k --source-ohms x", "", 2, "--source-ohms \"x\" is not a resistance of 0 or more"},
+      {"lowpass 1k --source-ohms -5", "", 2, "--source-ohms \"-5\" is not a resistance"},
+      {"lowpass 1k --load-ohms 0", "", 2, "--load-ohms \"0\" is not a resistance above 0"},
+      {"lowpass 1k --load-ohms 1e999", "", 2, "--load-ohms \"1e999\" is not a resistance"},
+      {"lowpass 1k --load-farads 20pH", "", 2, "--load-farads \"20pH\" is not a capacitance"},
+      {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
+      {"bandpass 50 5k --compensate --load-ohms 10k", "", 2,
+       "--compensate corrects for the band pass's own loading only"},
+      {"--batch - --load-ohms 10k", "", 2, "--batch makes its designs without the analysis"},
+  };
+  for (const BadInput& bad : refused) {
+    const CommandRun run = runCommand(bad.arguments, bad.input);
+    EXPECT_EQ(run.status, bad.status) << bad.arguments;
+    EXPECT_EQ(lineCount(run.err), 1) << bad.arguments << ": " << run.err;
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.arguments << ": " << run.err;
+    EXPECT_EQ(run.out, "") << bad.arguments;
+  }
+  const struct {
+    const char* options;
+    nlohmann::json circuit;
+  } read[] = {
+      {"--source-ohms 4k7",
+       {{"source_ohms", 4700.0}, {"load_ohms", nullptr}, {"load_farads", 0.0}}},
+      {"--load-ohms 1M --load-farads 20pF",
+       {{"source_ohms", 0.0}, {"load_ohms", 1e6}, {"load_farads", 20e-12}}},
+      {"--source-ohms '2.2 kOhm' --load-ohms 100R --load-farads 1n5",
+       {{"source_ohms", 2200.0}, {"load_ohms", 100.0}, {"load_farads", 1.5e-9}}},
+      {"--source-ohms 0", {{"source_ohms", 0.0}, {"load_ohms", nullptr}, {"load_farads", 0.0}}},
+  };
+  for (const auto& c : read) {
+    const CommandRun run = runCommand(std::string("lowpass 1k --format json ") + c.options);
+    ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["circuit"], c.circuit) << c.options;
+    EXPECT_TRUE(json["achieved"]["passband_gain_db"].is_number()) << c.options;
+    EXPECT_TRUE(json["achieved"]["warnings"].is_array()) << c.options;
+  }
+  // An ideal source into an open output is the network's own design, but for what is added.
+  const nlohmann::json own = nlohmann::json::parse(runCommand("notch 60 --format json").out);
+  const nlohmann::json ideal =
+      nlohmann::json::parse(runCommand("notch 60 --format json --source-ohms 0").out);
+  EXPECT_NEAR(ideal["achieved"]["notch_hz"].get<double>(),
+              own["achieved"]["notch_hz"].get<double>(),
+              1e-9 * own["achieved"]["notch_hz"].get<double>());
+  EXPECT_NEAR(ideal["achieved"]["passband_gain_db"].get<double>(), 0, 1e-12);
+  EXPECT_EQ(ideal["achieved"]["warnings"], nlohmann::json::array());
+  EXPECT_FALSE(own.contains("circuit"));
+  EXPECT_FALSE(own["achieved"].contains("passband_gain_db"));
+
+  // A heavy load and a heavy source each give their warning, in every format; the band pass
+  // keeps its peak gain instead of a passband gain.
+  const char* heavy = "bandpass 50 5k --source-ohms 1k --load-ohms 1k";
+  const nlohmann::json json =
+      nlohmann::json::parse(runCommand(std::string(heavy) + " --format json").out);
+  EXPECT_FALSE(json["achieved"].contains("passband_gain_db"));
+  ASSERT_EQ(json["achieved"]["warnings"].size(), 2u) << json.dump();
+  EXPECT_NE(json["achieved"]["warnings"][0].get<std::string>().find("the load, 1 k\u03A9"),
+            std::string::npos);
+  EXPECT_NE(json["achieved"]["warnings"][1].get<std::string>().find("the source, 1 k\u03A9"),
+            std::string::npos);
+  const CommandRun text = runCommand(heavy);
+  EXPECT_NE(text.out.find("\nCircuit: source 1 k\u03A9, load 1 k\u03A9\nWarning: the load"),
+            std::string::npos)
+      << text.out;
+  const CommandRun csv = runCommand(std::string(heavy) + " --format csv");
+  std::istringstream lines(csv.out);
+  std::string header, row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  const std::vector<std::string> names = csvFields(header), fields = csvFields(row);
+  ASSERT_EQ(names.size(), fields.size());
+  const auto field = [&](const std::string& name) {
+    return fields[std::find(names.begin(), names.end(), name) - names.begin()];
+  };
+  EXPECT_EQ(field("source_ohms"), "1000");
+  EXPECT_EQ(field("load_ohms"), "1000");
+  EXPECT_EQ(field("load_farads"), "0");
+  EXPECT_EQ(field("passband_gain_db"), "");
+  EXPECT_NE(field("warnings").find("; the source"), std::string::npos) << row;
+  EXPECT_EQ(std::stod(field("lower_hz")), json["achieved"]["lower_hz"].get<double>());
+}
+
 // An argument holding a line break or an escape gives one line on standard error, with them
 // shown escaped, and sends no escape to the terminal.
 TEST(DesignCommand, ControlCharactersInAnArgumentAreShownEscaped) {
