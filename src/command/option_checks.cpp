@@ -80,6 +80,8 @@ long double circuitValueOf(std::string_view option, const std::string& text, boo
   return *value;
 }
 
+}  // namespace
+
 Circuit circuitOf(const AnalysisArguments& a) {
   Circuit circuit;
   circuit.given = a.circuitGiven();
@@ -91,8 +93,6 @@ Circuit circuitOf(const AnalysisArguments& a) {
     circuit.loadFarads = circuitValueOf("--load-farads", a.loadFarads, true, true);
   return circuit;
 }
-
-}  // namespace
 
 ReportFormat reportFormatOf(std::string_view name, bool batch) {
   if (name.empty()) return batch ? ReportFormat::csv : ReportFormat::text;

@@ -44,9 +44,10 @@ struct AnalysisArguments {
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
   }
-  bool given() const {
+  // Any option beside the circuit's (which a batch takes).
+  bool analysisGiven() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty() || circuitGiven();
+           alternatives || !series.empty() || compensate || !plot.empty();
   }
 };
 
@@ -63,6 +64,9 @@ struct Analysis {
   PlotFormat plotFormat = PlotFormat::svg;
   Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
 };
+
+// The circuit options checked on their own (a batch takes them for every line).
+Circuit circuitOf(const AnalysisArguments& arguments);
 
 // The options checked against each other, the request and the format they are written in.
 Analysis checkedAnalysis(const AnalysisArguments& arguments, const DesignRequest& request,

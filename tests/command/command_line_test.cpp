@@ -163,7 +163,9 @@ TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
       {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
       {"bandpass 50 5k --compensate --load-ohms 10k", "", 2,
        "--compensate corrects for the band pass's own loading only"},
-      {"--batch - --load-ohms 10k", "", 2, "--batch makes its designs without the analysis"},
+      {"--batch - --load-ohms 10k --spread", "", 2,
+       "--batch makes its designs without the analysis"},
+      {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
   };
   for (const BadInput& bad : refused) {
     const CommandRun run = runCommand(bad.arguments, bad.input);

@@ -25,8 +25,8 @@ namespace {
 
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 // How far from the network's own frequency its DC and its high-frequency limit are taken: a
-// capacitor's admittance there changes the gain by about 1e-18, below long double's step.
-constexpr long double kLimitRatio = 1e9L;
+// capacitor's admittance there changes the gain by about 1e-24, below long double's step.
+constexpr long double kLimitRatio = 1e12L;
 
 long double squaredGain(const DesignParts& parts, long double hertz) {
   return std::norm(loadedGain(parts, hertz));
