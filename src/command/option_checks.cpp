@@ -172,11 +172,6 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   }
   analysis.circuit = circuitOf(a);
   analysis.compensate = a.compensate;
-  if (a.compensate && analysis.circuit.given) {
-    throw UsageFault{
-        "--compensate corrects for the band pass's own loading only, not with --source-ohms, "
-        "--load-ohms or --load-farads"};
-  }
   if (a.compensate && request.kind != FilterKind::bandPass) {
     throw UsageFault{"--compensate is for a " + std::string(nameOf(FilterKind::bandPass)) +
                      " only"};

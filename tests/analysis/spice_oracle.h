@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -66,7 +67,8 @@ class SpiceOracle {
 
   // The figures of the parts between their source and load, in the order of spreadModelOf:
   // the half-power level taken from the passband ngspice measures itself, at DC (`passbandHz`
-  // 0), at a high-frequency limit (infinity) or at the peak near `passbandHz`.
+  // 0), at a high-frequency limit (infinity) or at the peak near `passbandHz`, which must lie
+  // within 2e-5 of it.
   std::vector<double> loadedFiguresOf(const DesignParts& d, const std::vector<double>& guess,
                                       double passbandHz) {
     double passband = 0;
@@ -75,7 +77,11 @@ class SpiceOracle {
     } else if (std::isinf(passbandHz)) {
       passband = sweep(d, guess[0] * 1e7)[20].squaredGain;
     } else {
-      passband = vertex(sweep(d, passbandHz), true).squaredGain;
+      // A wide band's peak is too flat for a vertex within the sweep; its greatest point lies
+      // within 2e-5 of the peak, and so within 1e-9 of its gain.
+      for (const SweepPoint& point : sweep(d, passbandHz)) {
+        passband = std::max(passband, point.squaredGain);
+      }
     }
     switch (d.kind) {
       case FilterKind::lowPass:

@@ -161,8 +161,9 @@ TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
       {"lowpass 1k --load-ohms 1e999", "", 2, "--load-ohms \"1e999\" is not a resistance"},
       {"lowpass 1k --load-farads 20pH", "", 2, "--load-farads \"20pH\" is not a capacitance"},
       {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
-      {"bandpass 50 5k --compensate --load-ohms 10k", "", 2,
-       "--compensate corrects for the band pass's own loading only"},
+      {"bandpass 50 5k --compensate --source-ohms 50k --load-ohms 100", "", 1,
+       "no loading-corrected band pass from 50 Hz to 5 kHz with C1 100 nF and C2 1 \u00B5F in "
+       "this circuit"},
       {"--batch - --load-ohms 10k --spread", "", 2,
        "--batch makes its designs without the analysis"},
       {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
