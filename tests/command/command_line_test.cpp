@@ -240,6 +240,25 @@ TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
   EXPECT_EQ(std::stod(field("lower_hz")), json["achieved"]["lower_hz"].get<double>());
 }
 
+// The spread and the alternatives measure the design in its circuit: their nominal is the loaded
+// figure, not the network's own.
+TEST(DesignCommand, SpreadAndAlternativesTakeTheCircuit) {
+  const char* design = "lowpass 10k --spread --alternatives --format json";
+  const nlohmann::json own = nlohmann::json::parse(runCommand(design).out);
+  const CommandRun run = runCommand(std::string(design) + " --source-ohms 1k --load-ohms 10k");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json loaded = nlohmann::json::parse(run.out);
+  const double cutoff = loaded["achieved"]["cutoff_hz"].get<double>();
+  EXPECT_LT(cutoff, 0.5 * own["achieved"]["cutoff_hz"].get<double>());
+  EXPECT_NEAR(loaded["spread"]["cutoff_hz"]["nominal"].get<double>(), cutoff, 1e-12 * cutoff);
+  EXPECT_LT(loaded["spread"]["cutoff_hz"]["worst_lowest"].get<double>(), cutoff);
+  EXPECT_GT(loaded["spread"]["cutoff_hz"]["worst_highest"].get<double>(), cutoff);
+  EXPECT_NEAR(loaded["spread"]["cutoff_hz"]["p50"].get<double>(), cutoff, 0.01 * cutoff);
+  const double neighbour =
+      loaded["alternatives"]["R1"]["other_neighbour"]["cutoff_hz"].get<double>();
+  EXPECT_NEAR(neighbour, cutoff, 0.05 * cutoff);
+}
+
 // An argument holding a line break or an escape gives one line on standard error, with them
 // shown escaped, and sends no escape to the terminal.
 TEST(DesignCommand, ControlCharactersInAnArgumentAreShownEscaped) {
