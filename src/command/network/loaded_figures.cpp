@@ -33,8 +33,9 @@ long double squaredGain(const DesignParts& parts, long double hertz) {
 }
 
 // The least (or, with `most`, the greatest) squared gain between a and b (log hertz), by a
-// golden-section search to 1e-13 in log f.
-long double goldenSearch(const DesignParts& parts, long double low, long double high, bool most) {
+// golden-section search to `tolerance` in log f.
+long double goldenSearch(const DesignParts& parts, long double low, long double high, bool most,
+                         long double tolerance) {
   const auto value = [&](long double x) {
     const long double g = squaredGain(parts, std::exp(x));
     return most ? -g : g;
@@ -42,7 +43,7 @@ long double goldenSearch(const DesignParts& parts, long double low, long double 
   const long double ratio = (std::sqrt(5.0L) - 1) / 2;
   long double x1 = high - ratio * (high - low), x2 = low + ratio * (high - low);
   long double f1 = value(x1), f2 = value(x2);
-  while (high - low > 1e-13L) {
+  while (high - low > tolerance) {
     if (f1 < f2) {
       high = x2, x2 = x1, f2 = f1;
       x1 = high - ratio * (high - low);
@@ -56,24 +57,31 @@ long double goldenSearch(const DesignParts& parts, long double low, long double 
   return std::exp((low + high) / 2);
 }
 
-// The extreme of the squared gain on a logarithmic grid `decades` each side of `around`, then
-// narrowed between the grid points beside it.
-long double extremeHz(const DesignParts& parts, long double around, int decades, bool most) {
-  const int steps = 40 * 2 * decades;
-  const long double start = std::log(around) - decades * std::log(10.0L);
-  const long double step = 2 * decades * std::log(10.0L) / steps;
-  int best = 0;
-  long double bestGain = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const long double g = squaredGain(parts, std::exp(start + i * step));
-    if (i == 0 || (most ? g > bestGain : g < bestGain)) best = i, bestGain = g;
+// The extreme of the squared gain (the network's one peak or dip): a walk from `around` along a
+// logarithmic grid, 40 points a decade, while it keeps rising (or falling), at most 8 decades
+// either way, then a golden-section search between the grid points beside the best.
+long double extremeHz(const DesignParts& parts, long double around, bool most,
+                      long double tolerance) {
+  const long double step = std::log(10.0L) / 40;
+  const auto better = [most](long double a, long double b) { return most ? a > b : a < b; };
+  const long double start = std::log(around);
+  long double best = squaredGain(parts, around);
+  int at = 0;
+  for (const int direction : {1, -1}) {
+    if (at != 0) break;  // the first direction found the way
+    for (int i = 1; i <= 320; ++i) {
+      const long double g = squaredGain(parts, std::exp(start + direction * i * step));
+      if (!better(g, best)) break;
+      best = g;
+      at = direction * i;
+    }
   }
-  return goldenSearch(parts, start + (best - 1) * step, start + (best + 1) * step, most);
+  return goldenSearch(parts, start + (at - 1) * step, start + (at + 1) * step, most, tolerance);
 }
 
 // Where the squared gain falls through `level` going from `from` (where it lies above the level,
 // or is moved until it does) upwards, or downwards with `down`: doubling steps to bracket it,
-// then bisection.
+// then the Illinois method on the logarithms of the gain and the frequency.
 long double halfPowerHz(const DesignParts& parts, long double from, long double level, bool down) {
   const long double factor = down ? 0.5L : 2.0L;
   for (int i = 0; i < 200 && squaredGain(parts, from) < level; ++i) from /= factor;
@@ -82,12 +90,33 @@ long double halfPowerHz(const DesignParts& parts, long double from, long double 
     inside = outside;
     outside *= factor;
   }
-  for (int i = 0; i < 200; ++i) {
-    const long double middle = std::sqrt(inside * outside);
-    if (middle == inside || middle == outside) break;
-    (squaredGain(parts, middle) >= level ? inside : outside) = middle;
+  const long double logLevel = std::log(level);
+  const auto above = [&](long double x) {
+    return std::log(squaredGain(parts, std::exp(x))) - logLevel;
+  };
+  long double xIn = std::log(inside), xOut = std::log(outside);
+  long double hIn = above(xIn), hOut = above(xOut);
+  long double x = xIn;
+  int side = 0;  // which end the last step replaced: 1 inside, -1 outside
+  for (int i = 0; i < 100; ++i) {
+    long double next = (xIn * hOut - xOut * hIn) / (hOut - hIn);
+    if (!(next > std::min(xIn, xOut) && next < std::max(xIn, xOut))) next = (xIn + xOut) / 2;
+    const bool settled = std::abs(next - x) <= 1e-18L * std::max(1.0L, std::abs(next));
+    x = next;
+    if (settled) break;
+    const long double h = above(x);
+    if (h == 0) break;
+    if (h > 0) {
+      xIn = x, hIn = h;
+      if (side == 1) hOut /= 2;
+      side = 1;
+    } else {
+      xOut = x, hOut = h;
+      if (side == -1) hIn /= 2;
+      side = -1;
+    }
   }
-  return std::sqrt(inside * outside);
+  return std::exp(x);
 }
 
 long double magnitudeOhms(Complex impedance) {
@@ -99,14 +128,15 @@ long double magnitudeOhms(Complex impedance) {
 
 LoadedFigures loadedFiguresOf(const DesignParts& parts) {
   const Network& network = networkOf(parts.kind);
-  std::array<long double, 8> own{};
-  network.figuresOf(parts, std::span(own).first(network.figures.size()));
-  // The network's own frequency: the geometric mean of its requested figures.
+  // The network's own frequency, which places the searches: the geometric mean of its requested
+  // figures, as the spread computes them (fast).
+  std::array<double, 8> quick{};
+  network.spreadFiguresOf(parts, std::span(quick).first(network.spreadFigures.size()));
   long double logSum = 0;
   int count = 0;
-  for (std::size_t i = 0; i < network.figures.size(); ++i) {
-    if (network.figures[i].requested == Requested::none) continue;
-    logSum += std::log(own[i]);
+  for (std::size_t i = 0; i < network.spreadFigures.size(); ++i) {
+    if (network.figures[network.spreadFigures[i]].requested == Requested::none) continue;
+    logSum += std::log(static_cast<long double>(quick[i]));
     ++count;
   }
   const long double reference = std::exp(logSum / count);
@@ -120,7 +150,8 @@ LoadedFigures loadedFiguresOf(const DesignParts& parts) {
     passbandAt = dc ? reference / kLimitRatio : reference * kLimitRatio;
     loaded.passbandHz = dc ? 0 : kInfinity;
   } else {
-    passbandAt = extremeHz(parts, reference, 4, true);
+    // The peak is flat: its gain is found to the last digit long before its place.
+    passbandAt = extremeHz(parts, reference, true, 1e-10L);
     loaded.passbandHz = passbandAt;
   }
   const long double passband = squaredGain(parts, passbandAt);
@@ -146,14 +177,17 @@ LoadedFigures loadedFiguresOf(const DesignParts& parts) {
         break;
       case LoadedMeasure::minimumHz:
       case LoadedMeasure::minimumGain:
-        if (!minimum) minimum = extremeHz(parts, reference, 1, false);
+        if (!minimum) minimum = extremeHz(parts, reference, false, 1e-13L);
         loaded.values[i] = network.loadedMeasures[i] == LoadedMeasure::minimumHz
                                ? *minimum
                                : decibelsOf(std::abs(loadedGain(parts, *minimum)));
         break;
-      case LoadedMeasure::parts:
+      case LoadedMeasure::parts: {
+        std::array<long double, 8> own{};
+        network.figuresOf(parts, std::span(own).first(network.figures.size()));
         loaded.values[i] = own[i];
         break;
+      }
     }
   }
 
