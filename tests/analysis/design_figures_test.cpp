@@ -99,6 +99,7 @@ TEST(DesignFigures, LoadedFiguresAgreeWithTheSpiceAnalysis) {
     switch (d.kind) {
       case FilterKind::lowPass:
       case FilterKind::highPass:
+        EXPECT_NEAR(static_cast<double>(loaded.passbandGainDb), theirs[1], 1e-4);
         break;
       case FilterKind::bandPass:
         EXPECT_NEAR(ours[1], theirs[1], 1e-6 * theirs[1]);

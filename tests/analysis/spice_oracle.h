@@ -65,7 +65,8 @@ class SpiceOracle {
     return {};
   }
 
-  // The figures of the parts between their source and load, in the order of spreadModelOf:
+  // The figures of the parts between their source and load, in the order of spreadModelOf and
+  // then, but for the band pass, whose peak is among them, the passband's gain in dB:
   // the half-power level taken from the passband ngspice measures itself, at DC (`passbandHz`
   // 0), at a high-frequency limit (infinity) or at the peak near `passbandHz`, which must lie
   // within 2e-5 of it.
@@ -86,7 +87,7 @@ class SpiceOracle {
     switch (d.kind) {
       case FilterKind::lowPass:
       case FilterKind::highPass:
-        return {crossing(sweep(d, guess[0]), passband / 2)};
+        return {crossing(sweep(d, guess[0]), passband / 2), 10 * std::log10(passband)};
       case FilterKind::bandPass:
         return {crossing(sweep(d, guess[0]), passband / 2),
                 crossing(sweep(d, guess[1]), passband / 2), 10 * std::log10(passband)};
