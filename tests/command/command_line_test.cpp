@@ -76,6 +76,19 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
        "tolvanek: design: tolerance \"2\" is not 1, 5 or 10 (percent)"},
       {"lowpass 1k --tolerance 2%", "", 2, "tolerance \"2%\" is not 1, 5 or 10"},
       {"lowpass 1k --tolerance five", "", 2, "tolerance \"five\" is not 1, 5 or 10"},
+      // The circuit's values, and a circuit that leaves no loading-corrected band pass.
+      {"lowpass 1k --source-ohms x", "", 2, "--source-ohms \"x\" is not a resistance of 0 or more"},
+      {"lowpass 1k --source-ohms -5", "", 2, "--source-ohms \"-5\" is not a resistance"},
+      {"lowpass 1k --load-ohms 0", "", 2, "--load-ohms \"0\" is not a resistance above 0"},
+      {"lowpass 1k --load-ohms 1e999", "", 2, "--load-ohms \"1e999\" is not a resistance"},
+      {"lowpass 1k --load-farads 20pH", "", 2, "--load-farads \"20pH\" is not a capacitance"},
+      {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
+      {"bandpass 50 5k --compensate --source-ohms 50k --load-ohms 100", "", 1,
+       "no loading-corrected band pass from 50 Hz to 5 kHz with C1 100 nF and C2 1 \u00B5F in "
+       "this circuit"},
+      {"--batch - --load-ohms 10k --spread", "", 2,
+       "--batch makes its designs without the analysis"},
+      {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
       {"lowpass 1k --format xml", "", 2, "format \"xml\" is not text, json, csv or spice"},
       {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},
       {"--batch - lowpass 1k", "", 2, "--batch takes its designs from the file"},
@@ -151,30 +164,9 @@ TEST(DesignCommand, ReadsUnitsKindsAndTolerancesAsEngineersTypeThem) {
   EXPECT_EQ(nlohmann::json::parse(second)["tolerance_percent"], 10);
 }
 
-// The circuit options read as engineers write values, are refused in one line with status 2
-// otherwise, and put their circuit in every format.
+// The circuit options read as engineers write values (their refusals are with the other bad
+// inputs) and put their circuit in every format.
 TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
-  const BadInput refused[] = {
-      {"lowpass 1k --source-ohms x", "", 2, "--source-ohms \"x\" is not a resistance of 0 or more"},
-      {"lowpass 1k --source-ohms -5", "", 2, "--source-ohms \"-5\" is not a resistance"},
-      {"lowpass 1k --load-ohms 0", "", 2, "--load-ohms \"0\" is not a resistance above 0"},
-      {"lowpass 1k --load-ohms 1e999", "", 2, "--load-ohms \"1e999\" is not a resistance"},
-      {"lowpass 1k --load-farads 20pH", "", 2, "--load-farads \"20pH\" is not a capacitance"},
-      {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
-      {"bandpass 50 5k --compensate --source-ohms 50k --load-ohms 100", "", 1,
-       "no loading-corrected band pass from 50 Hz to 5 kHz with C1 100 nF and C2 1 \u00B5F in "
-       "this circuit"},
-      {"--batch - --load-ohms 10k --spread", "", 2,
-       "--batch makes its designs without the analysis"},
-      {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
-  };
-  for (const BadInput& bad : refused) {
-    const CommandRun run = runCommand(bad.arguments, bad.input);
-    EXPECT_EQ(run.status, bad.status) << bad.arguments;
-    EXPECT_EQ(lineCount(run.err), 1) << bad.arguments << ": " << run.err;
-    EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.arguments << ": " << run.err;
-    EXPECT_EQ(run.out, "") << bad.arguments;
-  }
   const struct {
     const char* options;
     nlohmann::json circuit;

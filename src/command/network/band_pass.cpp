@@ -103,25 +103,17 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "mid"},
 SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double, bool loaded) {
   using How = SpiceMeasure::How;
   const long double edge = figures[peak] + kHalfPowerDb;
-  if (loaded) {
-    return {"dec",
-            10000,
-            figures[lower] / 2,
-            figures[upper] * 2,
-            "let slope = deriv(mag(v(out)))\n",
-            {{"lower_hz", How::when, "vdb(out)", edge, "rise=1", true, figures[lower]},
-             {"upper_hz", How::when, "vdb(out)", edge, "fall=1", true, figures[upper]},
-             {"centre_hz", How::when, "slope", 0, "fall=1", false, figures[centre]},
-             {"peak_gain_db", How::max, "vdb(out)"}}};
-  }
+  const SpiceMeasure centreMeasure =
+      loaded ? SpiceMeasure{"centre_hz", How::when, "slope", 0, "fall=1", false, figures[centre]}
+             : SpiceMeasure{"centre_hz", How::when, "vp(out)", 0, "fall=1", true, figures[centre]};
   return {"dec",
           10000,
           figures[lower] / 2,
           figures[upper] * 2,
-          "",
+          loaded ? "let slope = deriv(mag(v(out)))\n" : "",
           {{"lower_hz", How::when, "vdb(out)", edge, "rise=1", true, figures[lower]},
            {"upper_hz", How::when, "vdb(out)", edge, "fall=1", true, figures[upper]},
-           {"centre_hz", How::when, "vp(out)", 0, "fall=1", true, figures[centre]},
+           centreMeasure,
            {"peak_gain_db", How::max, "vdb(out)"}}};
 }
 
