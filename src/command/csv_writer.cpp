@@ -171,6 +171,29 @@ void appendDesignFields(std::string& row, const DesignReport& report) {
   }
 }
 
+// The circuit's columns, written when a circuit option is given.
+constexpr std::string_view kCircuitColumns =
+    ",source_ohms,load_ohms,load_farads,passband_gain_db,warnings";
+
+void appendCircuitFields(std::string& row, const DesignReport& report) {
+  const Circuit& circuit = report.request.circuit;
+  row += ',';
+  appendShortestText(row, static_cast<double>(circuit.sourceOhms));
+  row += ',';
+  if (circuit.loadOhms) appendShortestText(row, static_cast<double>(*circuit.loadOhms));
+  row += ',';
+  appendShortestText(row, static_cast<double>(circuit.loadFarads));
+  row += ',';
+  if (report.passbandGainDb) appendShortestText(row, static_cast<double>(*report.passbandGainDb));
+  std::string warnings;
+  for (const std::string& warning : report.warnings) {
+    if (!warnings.empty()) warnings += "; ";
+    warnings += warning;
+  }
+  row += ',';
+  appendField(row, warnings);
+}
+
 // A figure of the spread, empty when it has no finite value.
 void appendFigure(std::string& row, double value) {
   row += ',';
@@ -179,13 +202,15 @@ void appendFigure(std::string& row, double value) {
 
 }  // namespace
 
-void appendCsvHeader(std::string& row) {
+void appendCsvHeader(std::string& row, bool circuit) {
   appendDesignColumns(row);
+  if (circuit) row += kCircuitColumns;
   row += ",error\n";
 }
 
 void appendCsvRow(std::string& row, const DesignReport& report) {
   appendDesignFields(row, report);
+  if (report.request.circuit.given) appendCircuitFields(row, report);
   row += ",\n";
 }
 
@@ -193,6 +218,10 @@ void writeCsvReport(const ReportRecord& record, std::ostream& out) {
   std::string header, row;
   appendDesignColumns(header);
   appendDesignFields(row, record.design);
+  if (record.design.request.circuit.given) {
+    header += kCircuitColumns;
+    appendCircuitFields(row, record.design);
+  }
   if (record.exact) {
     header += ",exact_R1_ohms,exact_R2_ohms";
     row += ',';
@@ -223,13 +252,14 @@ void writeCsvReport(const ReportRecord& record, std::ostream& out) {
 
 void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
                          std::string_view upper, std::string_view tolerance,
-                         std::string_view message) {
+                         std::string_view message, bool circuit) {
   const std::optional<FilterKind> named = filterKindNamed(kind);
   const bool twoFrequencies = named && kindInfo(*named).frequencies == 2;
   row += failureField(kind) + "," + (twoFrequencies ? "" : failureField(frequency)) + "," +
          (twoFrequencies ? failureField(frequency) : "") + "," + failureField(upper) + "," +
          failureField(tolerance) + ",";
   row.append(kPartNames.size() * 2 + achievedColumns().size(), ',');
+  if (circuit) row.append(std::count(kCircuitColumns.begin(), kCircuitColumns.end(), ','), ',');
   row += "," + failureField(message) + "\n";
 }
 

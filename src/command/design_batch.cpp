@@ -25,7 +25,7 @@ constexpr int kSignalStatusBase = 128;
 
 // One line of a batch, split: its design, or the fault that stops it.
 DesignReport designOfFields(const BatchFields& split, FileSystem& files,
-                            const std::filesystem::path& driveC) {
+                            const std::filesystem::path& driveC, const Circuit& circuit) {
   if (!split.fault.empty()) throw UsageFault{split.fault};
   const std::vector<std::string>& fields = split.fields;
   // A spreadsheet may carry empty columns to the right of the table.
@@ -46,12 +46,15 @@ DesignReport designOfFields(const BatchFields& split, FileSystem& files,
     throw UsageFault{std::string(nameOf(*kind)) +
                      " takes two frequencies, lower then upper: the upper is empty"};
   }
-  return makeDesign(requestOf(fields[0], {frequencies, given}, tolerance), files, driveC);
+  DesignRequest request = requestOf(fields[0], {frequencies, given}, tolerance);
+  request.circuit = circuit;
+  return makeDesign(request, files, driveC);
 }
 
 // The row of a line that failed, with what it said in place of a design's columns.
 void appendFailureRow(std::string& row, long number, std::string_view line,
-                      const BatchFields& split, const std::string& failure, bool json) {
+                      const BatchFields& split, const std::string& failure, bool json,
+                      bool circuit) {
   if (json) {
     appendJsonFailureRow(row, number, line, failure);
     return;
@@ -59,13 +62,13 @@ void appendFailureRow(std::string& row, long number, std::string_view line,
   const auto column = [&split](std::size_t index) {
     return index < split.fields.size() ? std::string_view(split.fields[index]) : std::string_view();
   };
-  appendCsvFailureRow(row, column(0), column(1), column(2), column(3), failure);
+  appendCsvFailureRow(row, column(0), column(1), column(2), column(3), failure, circuit);
 }
 
 // The batch's lines, one row each; stops at the first row that cannot be written.
 int runBatchLines(std::istream& in, bool json, FileSystem& files,
                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err,
-                  long& number) {
+                  long& number, const Circuit& circuit) {
   int status = kDesignDone;
   // One row's text, its room kept from row to row.
   std::string row;
@@ -77,7 +80,7 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
     return false;
   };
   if (!json) {
-    appendCsvHeader(row);
+    appendCsvHeader(row, circuit.given);
     if (!written()) return kDesignFailed;
   }
   BatchLineReader reader(in);
@@ -100,7 +103,7 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
       fieldsOf(line, split);
       if (headerAllowed && isHeader(split.fields)) continue;
       try {
-        const DesignReport report = designOfFields(split, files, driveC);
+        const DesignReport report = designOfFields(split, files, driveC, circuit);
         row.clear();
         if (json) {
           appendJsonRow(row, report);
@@ -120,7 +123,7 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
     // No batch message holds a sign that needs the locale's care, only the user's text.
     err << errorLine("line " + std::to_string(number) + ": " + failure, true);
     row.clear();
-    appendFailureRow(row, number, line, split, failure, json);
+    appendFailureRow(row, number, line, split, failure, json, circuit.given);
     if (!written()) return kDesignFailed;
     if (rows.stopSignal() != 0) return kSignalStatusBase + rows.stopSignal();
   }
@@ -134,11 +137,12 @@ int runBatchLines(std::istream& in, bool json, FileSystem& files,
 }  // namespace
 
 int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err) {
+                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err,
+                   const Circuit& circuit) {
   BufferedFileSystem buffered(files);
   long number = 0;
   try {
-    return runBatchLines(in, json, buffered, driveC, rows, err, number);
+    return runBatchLines(in, json, buffered, driveC, rows, err, number, circuit);
   } catch (const std::bad_alloc&) {
     // Every row before this line is written already.
     err << kMessagePrefix << "out of memory at line " << number << "\n";
@@ -147,9 +151,10 @@ int runDesignBatch(std::istream& in, bool json, FileSystem& files,
 }
 
 int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err) {
+                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err,
+                   const Circuit& circuit) {
   StreamRows rows(out);
-  return runDesignBatch(in, json, files, driveC, rows, err);
+  return runDesignBatch(in, json, files, driveC, rows, err, circuit);
 }
 
 }  // namespace tolvanek

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "command/batch_rows.h"
+#include "command/network/network.h"
 #include "program/file_system.h"
 
 namespace tolvanek {
@@ -18,10 +19,12 @@ inline constexpr int kDesignUsage = 2;
 // and '#' lines skipped), one CSV row or JSON line per design to `rows`, in order; the exit
 // status 0 when every line made its design, 1 when one failed or when a row cannot be written
 // (the batch stops there), 2 when the batch cannot be read to its end, and 128 + the signal's
-// number when a signal stopped it.
+// number when a signal stopped it. Every design sits in `circuit`.
 int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err);
+                   const std::filesystem::path& driveC, RowSink& rows, std::ostream& err,
+                   const Circuit& circuit = {});
 int runDesignBatch(std::istream& in, bool json, FileSystem& files,
-                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err);
+                   const std::filesystem::path& driveC, std::ostream& out, std::ostream& err,
+                   const Circuit& circuit = {});
 
 }  // namespace tolvanek

@@ -41,14 +41,16 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       if (!options.tolerance.empty()) {
         throw UsageFault{"--batch takes each tolerance from its line, not from --tolerance"};
       }
-      if (options.analysis.given()) {
+      if (options.analysis.analysisGiven()) {
         throw UsageFault{"--batch makes its designs without the analysis options"};
       }
+      const Circuit circuit = circuitOf(options.analysis);
       if (format != ReportFormat::csv && format != ReportFormat::json) {
         throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
       }
       const bool json = format == ReportFormat::json;
-      if (options.batch == "-") return runDesignBatch(in, json, files, options.driveC, rows, err);
+      if (options.batch == "-")
+        return runDesignBatch(in, json, files, options.driveC, rows, err, circuit);
       std::ifstream file(options.batch, std::ios::binary);
       std::error_code folderError;
       if (file && std::filesystem::is_directory(options.batch, folderError)) {
@@ -59,15 +61,16 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
         throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) + ": " +
                          std::strerror(errno)};
       }
-      return runDesignBatch(file, json, files, options.driveC, rows, err);
+      return runDesignBatch(file, json, files, options.driveC, rows, err, circuit);
     }
     if (options.kind.empty()) {
       throw UsageFault{"give a KIND and its frequencies, or --batch FILE (see --help)"};
     }
     const std::vector<std::string_view> frequencies(options.frequencies.begin(),
                                                     options.frequencies.end());
-    const DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
+    DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
     const Analysis analysis = checkedAnalysis(options.analysis, request, format);
+    request.circuit = analysis.circuit;
     BufferedFileSystem buffered(files);
     const ReportRecord record = makeReportRecord(request, analysis, buffered, options.driveC);
     // The plot first, to its file; no report is written when it cannot be.

@@ -40,6 +40,12 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_flag("--compensate", a.compensate,
                    "Band pass: R1 and R2 chosen so that the loaded edges fall on the request");
   command.add_option("--plot", a.plot, "Write the magnitude and phase to FILE.svg or FILE.png");
+  command.add_option("--source-ohms", a.sourceOhms,
+                     "Resistance of the source driving the filter, written as frequencies are "
+                     "(50, 4k7, 1M) (0)");
+  command.add_option("--load-ohms", a.loadOhms, "Resistance of the load across the output (open)");
+  command.add_option("--load-farads", a.loadFarads,
+                     "Capacitance of the load across the output: 100p, 20pF (0)");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "command/filter_design.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -88,8 +89,26 @@ void calculate(FilterKind kind, DesignState& state, FileSystem& files,
   }
 }
 
+// The circuit's heavy loading, in words: a load below ten times the filter's output resistance
+// in its passband, a source above a tenth of its input resistance.
+std::vector<std::string> circuitWarnings(const LoadedFigures& loaded) {
+  std::vector<std::string> lines;
+  if (loaded.loadOhms < 10 * loaded.outputOhms) {
+    lines.push_back("the load, " + engineering(loaded.loadOhms, "Ω") +
+                    " in the passband, is below ten times the filter's output resistance there, " +
+                    engineering(loaded.outputOhms, "Ω"));
+  }
+  if (loaded.sourceOhms > loaded.inputOhms / 10) {
+    lines.push_back("the source, " + engineering(loaded.sourceOhms, "Ω") +
+                    ", is above a tenth of the filter's input resistance in the passband, " +
+                    engineering(loaded.inputOhms, "Ω"));
+  }
+  return lines;
+}
+
 void describe(DesignReport& report, const DesignState& state) {
   DesignParts parts{report.request.kind};
+  parts.circuit = report.request.circuit;
   for (const KindPart& part : kindInfo(report.request.kind).parts) {
     const float value = state.*fieldOf(part.storedAs);
     report.parts.push_back(partOf(part.name, value));
@@ -97,7 +116,14 @@ void describe(DesignReport& report, const DesignState& state) {
   }
   const Network& network = networkOf(report.request.kind);
   std::vector<long double> values(network.figures.size());
-  network.figuresOf(parts, values);
+  if (parts.circuit.given) {
+    const LoadedFigures loaded = loadedFiguresOf(parts);
+    std::copy_n(loaded.values.begin(), values.size(), values.begin());
+    if (network.passband != Passband::peak) report.passbandGainDb = loaded.passbandGainDb;
+    report.warnings = circuitWarnings(loaded);
+  } else {
+    network.figuresOf(parts, values);
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const FigureInfo& info = network.figures[i];
     AchievedFigure figure{&info, values[i]};

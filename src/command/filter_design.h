@@ -24,6 +24,7 @@ struct DesignRequest {
   double frequency = 0;  // hertz: the cutoff, or the band pass's lower cutoff
   double upper = 0;      // hertz: the band pass's upper cutoff
   int tolerance = 1;     // percent
+  Circuit circuit = {};  // the source and the load around the filter
 };
 
 // A component as chosen: which part it is, its value as stored (ohms or farads) and the
@@ -55,6 +56,10 @@ struct DesignReport {
   // pass the loaded edges, centre, peak gain and the sections' own cutoffs; notch the minimum
   // and its depth.
   std::vector<AchievedFigure> achieved;
+  // With a circuit: the passband's gain (the band pass has its peak among its figures) and a
+  // line for each way the circuit loads the filter heavily.
+  std::optional<long double> passbandGainDb;
+  std::vector<std::string> warnings;
 
   // The frequency asked for that a figure should meet (0 for none).
   float requested(Requested which) const;

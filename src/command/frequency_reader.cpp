@@ -57,6 +57,11 @@ std::optional<Prefix> prefixAt(std::string_view text) {
 }  // namespace
 
 std::optional<double> readFrequency(std::string_view text) {
+  constexpr std::string_view kHertz[] = {"hz"};
+  return readQuantity(text, kHertz);
+}
+
+std::optional<double> readQuantity(std::string_view text, std::span<const std::string_view> units) {
   std::string number;  // what from_chars reads: sign, digits, point, exponent
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
@@ -108,7 +113,12 @@ std::optional<double> readFrequency(std::string_view text) {
     }
   }
   // The unit in any case: "hz", "HZ".
-  if (text.size() - at == 2 && startsWithAnyCase(text.substr(at), "hz")) at += 2;
+  for (const std::string_view unit : units) {
+    if (text.size() - at == unit.size() && startsWithAnyCase(text.substr(at), unit)) {
+      at += unit.size();
+      break;
+    }
+  }
   if (at != text.size()) return std::nullopt;
 
   // The prefix's power of ten becomes the exponent (a prefix never comes with one of its own),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tolvanek {
@@ -14,5 +15,9 @@ namespace tolvanek {
 // "1mhz" is a millihertz and "1MHZ" and "1MEG" a megahertz. Nothing for any other text, an
 // exponent together with a prefix, or a value beyond the double range.
 std::optional<double> readFrequency(std::string_view text);
+
+// The same reading with another unit: any of `units` (lower case, read in any case) in place of
+// "Hz", or none ("4k7", "4.7 kohm", "100p", "20pF").
+std::optional<double> readQuantity(std::string_view text, std::span<const std::string_view> units);
 
 }  // namespace tolvanek

@@ -26,6 +26,14 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
   json["requested"] = requested;
   json["tolerance_percent"] = report.request.tolerance;
   json["table"] = report.table;
+  const Circuit& circuit = report.request.circuit;
+  if (circuit.given) {
+    json["circuit"] = {{"source_ohms", static_cast<double>(circuit.sourceOhms)},
+                       {"load_ohms", circuit.loadOhms ? nlohmann::ordered_json(
+                                                            static_cast<double>(*circuit.loadOhms))
+                                                      : nlohmann::ordered_json(nullptr)},
+                       {"load_farads", static_cast<double>(circuit.loadFarads)}};
+  }
   nlohmann::ordered_json parts = nlohmann::ordered_json::object();
   for (const Part& part : report.parts) {
     parts[std::string(textOf(part.name))] = {
@@ -41,6 +49,9 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
       achieved[written.key] = nullptr;
     }
   }
+  if (report.passbandGainDb)
+    achieved["passband_gain_db"] = static_cast<double>(*report.passbandGainDb);
+  if (circuit.given) achieved["warnings"] = report.warnings;
   json["achieved"] = achieved;
   return json;
 }
@@ -207,6 +218,21 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
   row += std::to_string(report.request.tolerance);
   appendKey(row, "table");
   appendJsonString(row, report.table);
+  const Circuit& circuit = report.request.circuit;
+  if (circuit.given) {
+    appendKey(row, "circuit");
+    appendKey(row.append("{"), "source_ohms", true);
+    appendJsonNumber(row, static_cast<double>(circuit.sourceOhms));
+    appendKey(row, "load_ohms");
+    if (circuit.loadOhms) {
+      appendJsonNumber(row, static_cast<double>(*circuit.loadOhms));
+    } else {
+      row += "null";
+    }
+    appendKey(row, "load_farads");
+    appendJsonNumber(row, static_cast<double>(circuit.loadFarads));
+    row += '}';
+  }
   appendKey(row, "parts");
   row += '{';
   bool first = true;
@@ -229,6 +255,19 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
     } else {
       row += "null";
     }
+  }
+  if (report.passbandGainDb) {
+    appendKey(row, "passband_gain_db");
+    appendJsonNumber(row, static_cast<double>(*report.passbandGainDb));
+  }
+  if (circuit.given) {
+    appendKey(row, "warnings");
+    row += '[';
+    for (std::size_t i = 0; i < report.warnings.size(); ++i) {
+      if (i > 0) row += ',';
+      appendJsonString(row, report.warnings[i]);
+    }
+    row += ']';
   }
   row += "}}\n";
 }

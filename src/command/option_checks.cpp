@@ -63,7 +63,36 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
   return value;
 }
 
+// A resistance or a capacitance as typed: a number as frequencies are written, its unit
+// optional. Resistances above 0 (a source also 0), capacitances 0 or above, all finite.
+long double circuitValueOf(std::string_view option, const std::string& text, bool farads,
+                           bool zeroAllowed) {
+  constexpr std::string_view kOhms[] = {"ohms", "ohm", "\u03a9", "r"};
+  constexpr std::string_view kFarads[] = {"f"};
+  const std::optional<double> value =
+      farads ? readQuantity(text, kFarads) : readQuantity(text, kOhms);
+  const char* examples = farads ? "100p, 20pF, 1n5 or 4.7u" : "50, 4k7, 1M, 2.2 kOhm or 100R";
+  if (!value || !(zeroAllowed ? *value >= 0 : *value > 0)) {
+    throw UsageFault{std::string(option) + " " + inQuotes(text) + " is not " +
+                     (farads ? "a capacitance" : "a resistance") +
+                     (zeroAllowed ? " of 0 or more" : " above 0") + ": write it as " + examples};
+  }
+  return *value;
+}
+
 }  // namespace
+
+Circuit circuitOf(const AnalysisArguments& a) {
+  Circuit circuit;
+  circuit.given = a.circuitGiven();
+  if (!a.sourceOhms.empty())
+    circuit.sourceOhms = circuitValueOf("--source-ohms", a.sourceOhms, false, true);
+  if (!a.loadOhms.empty())
+    circuit.loadOhms = circuitValueOf("--load-ohms", a.loadOhms, false, false);
+  if (!a.loadFarads.empty())
+    circuit.loadFarads = circuitValueOf("--load-farads", a.loadFarads, true, true);
+  return circuit;
+}
 
 ReportFormat reportFormatOf(std::string_view name, bool batch) {
   if (name.empty()) return batch ? ReportFormat::csv : ReportFormat::text;
@@ -141,6 +170,7 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
                        ": choose E12, E24, E48, E96 or E192"};
     }
   }
+  analysis.circuit = circuitOf(a);
   analysis.compensate = a.compensate;
   if (a.compensate && request.kind != FilterKind::bandPass) {
     throw UsageFault{"--compensate is for a " + std::string(nameOf(FilterKind::bandPass)) +

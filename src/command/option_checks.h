@@ -36,9 +36,16 @@ struct AnalysisArguments {
   bool alternatives = false;
   std::string series;  // E12, E24, E48, E96 or E192; empty: the drive C table of the tolerance
   bool compensate = false;
-  std::string plot;  // FILE.svg or FILE.png; empty: no plot
+  std::string plot;        // FILE.svg or FILE.png; empty: no plot
+  std::string sourceOhms;  // empty: 0
+  std::string loadOhms;    // empty: open
+  std::string loadFarads;  // empty: 0
 
-  bool given() const {
+  bool circuitGiven() const {
+    return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
+  }
+  // Any option beside the circuit's (which a batch takes).
+  bool analysisGiven() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
            alternatives || !series.empty() || compensate || !plot.empty();
   }
@@ -55,7 +62,11 @@ struct Analysis {
   bool compensate = false;
   std::filesystem::path plot;  // empty: no plot
   PlotFormat plotFormat = PlotFormat::svg;
+  Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
 };
+
+// The circuit options checked on their own (a batch takes them for every line).
+Circuit circuitOf(const AnalysisArguments& arguments);
 
 // The options checked against each other, the request and the format they are written in.
 Analysis checkedAnalysis(const AnalysisArguments& arguments, const DesignRequest& request,

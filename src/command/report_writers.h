@@ -35,6 +35,9 @@ std::string padRight(std::string text, std::size_t width);
 // ohm sign and "u" for micro, the padded columns kept as wide.
 std::string withAsciiSigns(std::string_view text);
 
+// The circuit in words: "source 1 kΩ, load 10 kΩ ∥ 20 pF", "source 0 Ω (ideal), load open".
+std::string circuitText(const Circuit& circuit);
+
 // ---- JSON (json_writer.cpp) ----
 
 // The object described in the README (kind, requested, tolerance_percent, table, parts,
@@ -52,11 +55,12 @@ void appendJsonFailureRow(std::string& row, long line, std::string_view input,
 void writeCsvReport(const ReportRecord& record, std::ostream& out);
 // A batch's header, the row of a design and the row of a design that failed (the fields as
 // given, the message in the last column), each with its line feed.
-void appendCsvHeader(std::string& row);
+// With `circuit`, the circuit's columns before the error column (a batch with circuit options).
+void appendCsvHeader(std::string& row, bool circuit = false);
 void appendCsvRow(std::string& row, const DesignReport& report);
 void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
                          std::string_view upper, std::string_view tolerance,
-                         std::string_view message);
+                         std::string_view message, bool circuit = false);
 
 // ---- SPICE (spice_writer.cpp) ----
 

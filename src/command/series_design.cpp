@@ -110,8 +110,22 @@ ChosenDesign designWithChosenParts(const DesignRequest& request, const Analysis&
     state.*pair.result = snapped(made.values, state.*pair.target, source);
   }
   if (analysis.compensate) {
-    made.exact = compensateBandPass(state.lowerCutoff, state.upperCutoff, state.capacitor1,
-                                    state.capacitor2);
+    if (request.circuit.given) {
+      made.exact = compensateBandPassIn(state.lowerCutoff, state.upperCutoff, state.capacitor1,
+                                        state.capacitor2, request.circuit);
+      if (!made.exact) {
+        std::ostringstream message;
+        message << "no loading-corrected band pass from " << engineering(state.lowerCutoff, "Hz")
+                << " to " << engineering(state.upperCutoff, "Hz") << " with C1 "
+                << engineering(state.capacitor1, "F") << " and C2 "
+                << engineering(state.capacitor2, "F")
+                << " in this circuit: no R1 and R2 put both loaded edges on the request";
+        throw DesignFailure{message.str()};
+      }
+    } else {
+      made.exact = compensateBandPass(state.lowerCutoff, state.upperCutoff, state.capacitor1,
+                                      state.capacitor2);
+    }
     if (!made.exact) {
       const double ratio = smallestCompensableRatio(state.capacitor1, state.capacitor2);
       std::ostringstream message;

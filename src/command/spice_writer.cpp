@@ -39,9 +39,21 @@ std::string spiceCondition(const SpiceMeasure& measure) {
 std::string spiceNetlist(const DesignReport& report) {
   std::ostringstream out;
   out << "* tolvanek design " << nameOf(report.request.kind) << ": " << requestedText(report)
-      << ", " << report.request.tolerance << " % resistors\n"
-      << "* the source drives node in with 1 V, node out is left open\n"
-      << "V1 in 0 DC 0 AC 1\n";
+      << ", " << report.request.tolerance << " % resistors\n";
+  const Circuit& circuit = report.request.circuit;
+  if (!circuit.given) {
+    out << "* the source drives node in with 1 V, node out is left open\n"
+        << "V1 in 0 DC 0 AC 1\n";
+  } else {
+    out << "* " << circuitText(circuit) << "\n";
+    if (circuit.sourceOhms > 0) {
+      out << "V1 src 0 DC 0 AC 1\nRS src in " << number(circuit.sourceOhms) << "\n";
+    } else {
+      out << "V1 in 0 DC 0 AC 1\n";
+    }
+    if (circuit.loadOhms) out << "RL out 0 " << number(*circuit.loadOhms) << "\n";
+    if (circuit.loadFarads > 0) out << "CL out 0 " << number(circuit.loadFarads) << "\n";
+  }
   const Network& network = networkOf(report.request.kind);
   for (const SpiceElement& element : network.spiceElements) {
     out << textOf(element.part) << " " << element.from << " " << element.to << " "
@@ -49,7 +61,8 @@ std::string spiceNetlist(const DesignReport& report) {
   }
   std::vector<long double> figures;
   for (const AchievedFigure& figure : report.achieved) figures.push_back(figure.value);
-  const SpiceAnalysis analysis = network.spiceAnalysis(figures);
+  const SpiceAnalysis analysis =
+      network.spiceAnalysis(figures, report.passbandGainDb.value_or(0), circuit.given);
   const std::string sweep = ".ac " + std::string(analysis.spacing) + " " +
                             std::to_string(analysis.points) + " " + number(analysis.from) + " " +
                             number(analysis.to) + "\n";

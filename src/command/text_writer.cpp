@@ -48,6 +48,17 @@ std::string requestedText(const DesignReport& report) {
   return engineering(report.cutoff, "Hz");
 }
 
+std::string circuitText(const Circuit& circuit) {
+  std::string text = "source " + engineering(circuit.sourceOhms, "Ω") + ", load ";
+  if (circuit.loadOhms) {
+    text += engineering(*circuit.loadOhms, "Ω");
+    if (circuit.loadFarads > 0) text += " in parallel with " + engineering(circuit.loadFarads, "F");
+  } else {
+    text += circuit.loadFarads > 0 ? engineering(circuit.loadFarads, "F") : "open";
+  }
+  return text;
+}
+
 namespace {
 
 // A frequency, or a level in decibels that may be an exact null.
@@ -83,6 +94,10 @@ void writeDesignText(const DesignReport& report, std::ostream& out) {
     }
     line(info.title, figureText(info, achieved[i].value), note);
   }
+  if (!report.request.circuit.given) return;
+  if (report.passbandGainDb) line("passband gain", decibelText(*report.passbandGainDb));
+  out << "Circuit: " << circuitText(report.request.circuit) << "\n";
+  for (const std::string& warning : report.warnings) out << "Warning: " << warning << "\n";
 }
 
 std::string choiceFigures(const Choice& choice, const SpreadModel& model,

@@ -43,6 +43,41 @@ TEST(Compensation, PutsTheLoadedEdgesOnTheRequest) {
   }
 }
 
+// Between a source and a load the edges land on the request as ngspice measures them with the
+// source and the load in its netlist; a load that leaves no solution gives none.
+TEST(Compensation, PutsTheEdgesInTheCircuitOnTheRequest) {
+  testing::SpiceOracle spice;
+  const struct {
+    CompensationCase design;
+    Circuit circuit;
+  } cases[] = {
+      {{50, 5000, 1e-7, 1e-6}, {true, 50, 10000, 1e-9}},
+      {{300, 3400, 1e-8, 1e-8}, {true, 600, 47000, 0}},
+      {{20, 20000, 1e-7, 1e-6}, {true, 0, std::nullopt, 20e-12}},
+      {{1000, 100000, 1e-9, 1e-8}, {true, 1000, std::nullopt, 0}},
+  };
+  for (const auto& c : cases) {
+    const CompensationCase& d = c.design;
+    SCOPED_TRACE(::testing::Message() << d.lower << " to " << d.upper);
+    const auto solved = compensateBandPassIn(d.lower, d.upper, d.c1, d.c2, c.circuit);
+    if (!solved) {
+      ADD_FAILURE() << "no solution";
+      continue;
+    }
+    const DesignParts parts{
+        FilterKind::bandPass, solved->r1, solved->r2, 0, d.c1, d.c2, 0, c.circuit};
+    const LoadedFigures loaded = loadedFiguresOf(parts);
+    EXPECT_NEAR(static_cast<double>(loaded.values[0]), d.lower, 1e-9 * d.lower);
+    EXPECT_NEAR(static_cast<double>(loaded.values[1]), d.upper, 1e-9 * d.upper);
+    const auto measured =
+        spice.loadedFiguresOf(parts, {d.lower, d.upper}, static_cast<double>(loaded.passbandHz));
+    EXPECT_NEAR(measured[0], d.lower, 1e-6 * d.lower);
+    EXPECT_NEAR(measured[1], d.upper, 1e-6 * d.upper);
+  }
+  // A 100 ohm load across a 50 k source leaves the band far below the request.
+  EXPECT_FALSE(compensateBandPassIn(50, 5000, 1e-7, 1e-6, {true, 50000, 100, 0}));
+}
+
 TEST(Compensation, SaysWhereNoSolutionExists) {
   // With C2 = 10 C1 the smallest ratio is 23 + sqrt(528), about 45.98.
   const double smallest = smallestCompensableRatio(1e-7, 1e-6);

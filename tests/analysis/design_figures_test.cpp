@@ -54,6 +54,74 @@ TEST(DesignFigures, GivesTheFiguresOfTheCircuits) {
   }
 }
 
+// Each kind between a source and a load, against ngspice's analysis of the same parts with the
+// source and the load in its netlist: frequencies to 1e-6 relative, gains to 1e-4 dB.
+TEST(DesignFigures, LoadedFiguresAgreeWithTheSpiceAnalysis) {
+  testing::SpiceOracle spice;
+  const auto circuit = [](long double source, std::optional<long double> load, long double farads) {
+    return Circuit{true, source, load, farads};
+  };
+  struct LoadedCase {
+    const char* name;
+    DesignParts parts;
+  };
+  const LoadedCase cases[] = {
+      {"low pass, 1 k source into 10 k and 20 p",
+       {FilterKind::lowPass, 1580, 0, 0, 1e-8, 0, 0, circuit(1000, 10000, 20e-12)}},
+      {"low pass into a capacitance alone",
+       {FilterKind::lowPass, 158, 0, 0, 1e-7, 0, 0, circuit(0, std::nullopt, 47e-9)}},
+      {"high pass, source and resistive load",
+       {FilterKind::highPass, 1580, 0, 0, 1e-7, 0, 0, circuit(300, 2000, 0)}},
+      {"high pass whose load capacitance makes a peak",
+       {FilterKind::highPass, 1580, 0, 0, 1e-7, 0, 0, circuit(300, std::nullopt, 10e-9)}},
+      {"band pass, 50 source into 10 k and 1 n",
+       {FilterKind::bandPass, 316, 3160, 0, 1e-7, 1e-6, 0, circuit(50, 10000, 1e-9)}},
+      {"band pass, the source alone",
+       {FilterKind::bandPass, 1500, 1500, 0, 1e-7, 1e-7, 0, circuit(2200, std::nullopt, 0)}},
+      {"notch, unbalanced, 600 source into 47 k",
+       {FilterKind::notch, 2700, 2900, 1300, 1.1e-6, 0.9e-6, 2e-6, circuit(600, 47000, 0)}},
+      {"notch, 100 source into 20 k and 100 p",
+       {FilterKind::notch, 330, 300, 180, 1e-9, 1e-9, 2.2e-9, circuit(100, 20000, 100e-12)}},
+  };
+  for (const LoadedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignParts& d = c.parts;
+    const LoadedFigures loaded = loadedFiguresOf(d);
+    const auto ours = figuresOf(d);
+    std::vector<double> theirs;
+    try {
+      theirs = spice.loadedFiguresOf(d, ours, static_cast<double>(loaded.passbandHz));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << ": ours " << ours[0] << ", passband at " << loaded.passbandHz;
+      continue;
+    }
+    EXPECT_NEAR(ours[0], theirs[0], 1e-6 * theirs[0]);
+    switch (d.kind) {
+      case FilterKind::lowPass:
+      case FilterKind::highPass:
+        EXPECT_NEAR(static_cast<double>(loaded.passbandGainDb), theirs[1], 1e-4);
+        break;
+      case FilterKind::bandPass:
+        EXPECT_NEAR(ours[1], theirs[1], 1e-6 * theirs[1]);
+        EXPECT_NEAR(ours[2], theirs[2], 1e-4);
+        EXPECT_NEAR(static_cast<double>(loaded.passbandGainDb), theirs[2], 1e-4);
+        break;
+      case FilterKind::notch:
+        EXPECT_NEAR(ours[1], theirs[1], 0.01);
+        EXPECT_NEAR(static_cast<double>(loaded.passbandGainDb), theirs[2], 1e-4);
+        break;
+    }
+    // The circuit moves each of them off the network's own figures (the notch's minimum, near
+    // its transmission zero, hardly: its passband).
+    const auto own = figuresOf(DesignParts{d.kind, d.r1, d.r2, d.r3, d.c1, d.c2, d.c3});
+    if (d.kind == FilterKind::notch) {
+      EXPECT_LT(loaded.passbandGainDb, -1e-3);
+    } else {
+      EXPECT_GT(std::fabs(ours[0] / own[0] - 1), 1e-4);
+    }
+  }
+}
+
 TEST(DesignFigures, AgreesWithTheSpiceAnalysis) {
   testing::SpiceOracle spice;
   const DesignParts designs[] = {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -64,16 +65,61 @@ class SpiceOracle {
     return {};
   }
 
+  // The figures of the parts between their source and load, in the order of spreadModelOf and
+  // then, but for the band pass, whose peak is among them, the passband's gain in dB:
+  // the half-power level taken from the passband ngspice measures itself, at DC (`passbandHz`
+  // 0), at a high-frequency limit (infinity) or at the peak near `passbandHz`, which must lie
+  // within 2e-5 of it.
+  std::vector<double> loadedFiguresOf(const DesignParts& d, const std::vector<double>& guess,
+                                      double passbandHz) {
+    double passband = 0;
+    if (passbandHz == 0) {
+      passband = sweep(d, guess[0] * 1e-7)[20].squaredGain;
+    } else if (std::isinf(passbandHz)) {
+      passband = sweep(d, guess[0] * 1e7)[20].squaredGain;
+    } else {
+      // A wide band's peak is too flat for a vertex within the sweep; its greatest point lies
+      // within 2e-5 of the peak, and so within 1e-9 of its gain.
+      for (const SweepPoint& point : sweep(d, passbandHz)) {
+        passband = std::max(passband, point.squaredGain);
+      }
+    }
+    switch (d.kind) {
+      case FilterKind::lowPass:
+      case FilterKind::highPass:
+        return {crossing(sweep(d, guess[0]), passband / 2), 10 * std::log10(passband)};
+      case FilterKind::bandPass:
+        return {crossing(sweep(d, guess[0]), passband / 2),
+                crossing(sweep(d, guess[1]), passband / 2), 10 * std::log10(passband)};
+      case FilterKind::notch: {
+        const SweepPoint least = vertex(sweep(d, guess[0]), false);
+        return {least.hertz, 10 * std::log10(least.squaredGain), 10 * std::log10(passband)};
+      }
+    }
+    return {};
+  }
+
   // 41 points within 2e-5 relative of `around`: 1e-6 apart.
   std::vector<SweepPoint> sweep(const DesignParts& d, double around) {
     const std::filesystem::path netlist = folder_ / "design.cir", data = folder_ / "sweep.txt";
     std::ofstream out(netlist);
     out.precision(17);
-    out << "design\nV1 in 0 DC 0 AC 1\n";
+    out << "design\n";
+    if (d.circuit.sourceOhms > 0) {
+      out << "V1 src 0 DC 0 AC 1\nRS src in " << static_cast<double>(d.circuit.sourceOhms) << "\n";
+    } else {
+      out << "V1 in 0 DC 0 AC 1\n";
+    }
+    if (d.circuit.loadOhms) out << "RL out 0 " << static_cast<double>(*d.circuit.loadOhms) << "\n";
+    if (d.circuit.loadFarads > 0) {
+      out << "CL out 0 " << static_cast<double>(d.circuit.loadFarads) << "\n";
+    }
     switch (d.kind) {
       case FilterKind::lowPass:
-      case FilterKind::highPass:
         out << "R1 in out " << d.r1 << "\nC1 out 0 " << d.c1 << "\n";
+        break;
+      case FilterKind::highPass:
+        out << "C1 in out " << d.c1 << "\nR1 out 0 " << d.r1 << "\n";
         break;
       case FilterKind::bandPass:
         out << "R1 in a " << d.r1 << "\nC1 a 0 " << d.c1 << "\nC2 a out " << d.c2 << "\nR2 out 0 "

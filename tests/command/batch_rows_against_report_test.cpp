@@ -45,7 +45,15 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string batchOf(const std::vector<Line>& lines, bool json) {
+// The circuit options of a run, as typed; none given: no circuit.
+AnalysisArguments circuitArguments(const char* source, const char* load, const char* farads) {
+  AnalysisArguments a;
+  a.sourceOhms = source, a.loadOhms = load, a.loadFarads = farads;
+  return a;
+}
+
+std::string batchOf(const std::vector<Line>& lines, bool json,
+                    const AnalysisArguments& circuit = {}) {
   std::string input;
   for (const Line& line : lines) {
     input += line.kind + "," + line.frequency + "," + line.upper + "," + line.tolerance + "\n";
@@ -53,12 +61,15 @@ std::string batchOf(const std::vector<Line>& lines, bool json) {
   HostFileSystem files;
   std::istringstream in(input);
   std::ostringstream out, err;
-  EXPECT_EQ(runDesignBatch(in, json, files, TOLVANEK_BUILD_DRIVE_C, out, err), 0) << err.str();
+  EXPECT_EQ(runDesignBatch(in, json, files, TOLVANEK_BUILD_DRIVE_C, out, err, circuitOf(circuit)),
+            0)
+      << err.str();
   return out.str();
 }
 
-nlohmann::ordered_json reportOf(const Line& line) {
+nlohmann::ordered_json reportOf(const Line& line, const AnalysisArguments& circuit = {}) {
   DesignOptions options;
+  options.analysis = circuit;
   options.kind = line.kind;
   options.frequencies = {line.frequency};
   if (!line.upper.empty()) options.frequencies.push_back(line.upper);
@@ -99,6 +110,14 @@ std::string csvRowOf(const std::string& header, const nlohmann::ordered_json& re
     std::string field;
     if (column == "kind" || column == "tolerance_percent" || column == "table") {
       field = csvFieldOf(report, column);
+    } else if (column == "source_ohms" || column == "load_ohms" || column == "load_farads") {
+      field = csvFieldOf(report["circuit"], column);
+    } else if (column == "warnings") {
+      std::string joined;
+      for (const auto& warning : report["achieved"]["warnings"]) {
+        joined += (joined.empty() ? "" : "; ") + warning.get<std::string>();
+      }
+      field = csvFieldOf({{"w", joined}}, "w");
     } else if (column.starts_with("requested_")) {
       field = csvFieldOf(report["requested"], column.substr(10));
     } else if (column.size() > 3 && column[2] == '_' && (column[0] == 'R' || column[0] == 'C')) {
@@ -124,6 +143,31 @@ TEST(DesignBatchRows, AreTheReportObjectOnOneLineAndInTheHeadersColumns) {
                                " at " + lines[i].tolerance + " %";
     EXPECT_EQ(json[i], report.dump()) << design;
     EXPECT_EQ(csv[i + 1], csvRowOf(csv[0], report)) << design;
+  }
+}
+
+// With circuit options every line is designed in that circuit, and its rows still read as the
+// report of the same design with the same options.
+TEST(DesignBatchRows, CarryTheCircuitOfTheOptions) {
+  const std::vector<Line> all = designs();
+  std::vector<Line> lines;
+  for (std::size_t i = 0; i < all.size(); i += 6) lines.push_back(all[i]);
+  for (const AnalysisArguments& circuit :
+       {circuitArguments("1k", "10k", "20p"), circuitArguments("", "", "1n"),
+        circuitArguments("50", "", "")}) {
+    const std::vector<std::string> json = linesOf(batchOf(lines, true, circuit));
+    const std::vector<std::string> csv = linesOf(batchOf(lines, false, circuit));
+    ASSERT_EQ(json.size(), lines.size());
+    ASSERT_EQ(csv.size(), lines.size() + 1);
+    EXPECT_NE(csv[0].find(",source_ohms,load_ohms,load_farads,passband_gain_db,warnings,error"),
+              std::string::npos);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const nlohmann::ordered_json report = reportOf(lines[i], circuit);
+      const std::string design = lines[i].kind + " " + lines[i].frequency + " " + lines[i].upper +
+                                 " at " + lines[i].tolerance + " % in " + report["circuit"].dump();
+      EXPECT_EQ(json[i], report.dump()) << design;
+      EXPECT_EQ(csv[i + 1], csvRowOf(csv[0], report)) << design;
+    }
   }
 }
 

@@ -76,6 +76,19 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
        "tolvanek: design: tolerance \"2\" is not 1, 5 or 10 (percent)"},
       {"lowpass 1k --tolerance 2%", "", 2, "tolerance \"2%\" is not 1, 5 or 10"},
       {"lowpass 1k --tolerance five", "", 2, "tolerance \"five\" is not 1, 5 or 10"},
+      // The circuit's values, and a circuit that leaves no loading-corrected band pass.
+      {"lowpass 1k --source-ohms x", "", 2, "--source-ohms \"x\" is not a resistance of 0 or more"},
+      {"lowpass 1k --source-ohms -5", "", 2, "--source-ohms \"-5\" is not a resistance"},
+      {"lowpass 1k --load-ohms 0", "", 2, "--load-ohms \"0\" is not a resistance above 0"},
+      {"lowpass 1k --load-ohms 1e999", "", 2, "--load-ohms \"1e999\" is not a resistance"},
+      {"lowpass 1k --load-farads 20pH", "", 2, "--load-farads \"20pH\" is not a capacitance"},
+      {"lowpass 1k --load-farads 10Hz", "", 2, "is not a capacitance of 0 or more"},
+      {"bandpass 50 5k --compensate --source-ohms 50k --load-ohms 100", "", 1,
+       "no loading-corrected band pass from 50 Hz to 5 kHz with C1 100 nF and C2 1 \u00B5F in "
+       "this circuit"},
+      {"--batch - --load-ohms 10k --spread", "", 2,
+       "--batch makes its designs without the analysis"},
+      {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
       {"lowpass 1k --format xml", "", 2, "format \"xml\" is not text, json, csv or spice"},
       {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},
       {"--batch - lowpass 1k", "", 2, "--batch takes its designs from the file"},
@@ -149,6 +162,93 @@ TEST(DesignCommand, ReadsUnitsKindsAndTolerancesAsEngineersTypeThem) {
   EXPECT_EQ(nlohmann::json::parse(first)["tolerance_percent"], 5);
   EXPECT_EQ(nlohmann::json::parse(second)["requested"]["cutoff_hz"], 15000.0);
   EXPECT_EQ(nlohmann::json::parse(second)["tolerance_percent"], 10);
+}
+
+// The circuit options read as engineers write values (their refusals are with the other bad
+// inputs) and put their circuit in every format.
+TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
+  const struct {
+    const char* options;
+    nlohmann::json circuit;
+  } read[] = {
+      {"--source-ohms 4k7",
+       {{"source_ohms", 4700.0}, {"load_ohms", nullptr}, {"load_farads", 0.0}}},
+      {"--load-ohms 1M --load-farads 20pF",
+       {{"source_ohms", 0.0}, {"load_ohms", 1e6}, {"load_farads", 20e-12}}},
+      {"--source-ohms '2.2 kOhm' --load-ohms 100R --load-farads 1n5",
+       {{"source_ohms", 2200.0}, {"load_ohms", 100.0}, {"load_farads", 1.5e-9}}},
+      {"--source-ohms 0", {{"source_ohms", 0.0}, {"load_ohms", nullptr}, {"load_farads", 0.0}}},
+  };
+  for (const auto& c : read) {
+    const CommandRun run = runCommand(std::string("lowpass 1k --format json ") + c.options);
+    ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["circuit"], c.circuit) << c.options;
+    EXPECT_TRUE(json["achieved"]["passband_gain_db"].is_number()) << c.options;
+    EXPECT_TRUE(json["achieved"]["warnings"].is_array()) << c.options;
+  }
+  // An ideal source into an open output is the network's own design, but for what is added.
+  const nlohmann::json own = nlohmann::json::parse(runCommand("notch 60 --format json").out);
+  const nlohmann::json ideal =
+      nlohmann::json::parse(runCommand("notch 60 --format json --source-ohms 0").out);
+  EXPECT_NEAR(ideal["achieved"]["notch_hz"].get<double>(),
+              own["achieved"]["notch_hz"].get<double>(),
+              1e-9 * own["achieved"]["notch_hz"].get<double>());
+  EXPECT_NEAR(ideal["achieved"]["passband_gain_db"].get<double>(), 0, 1e-12);
+  EXPECT_EQ(ideal["achieved"]["warnings"], nlohmann::json::array());
+  EXPECT_FALSE(own.contains("circuit"));
+  EXPECT_FALSE(own["achieved"].contains("passband_gain_db"));
+
+  // A heavy load and a heavy source each give their warning, in every format; the band pass
+  // keeps its peak gain instead of a passband gain.
+  const char* heavy = "bandpass 50 5k --source-ohms 1k --load-ohms 1k";
+  const nlohmann::json json =
+      nlohmann::json::parse(runCommand(std::string(heavy) + " --format json").out);
+  EXPECT_FALSE(json["achieved"].contains("passband_gain_db"));
+  ASSERT_EQ(json["achieved"]["warnings"].size(), 2u) << json.dump();
+  EXPECT_NE(json["achieved"]["warnings"][0].get<std::string>().find("the load, 1 k\u03A9"),
+            std::string::npos);
+  EXPECT_NE(json["achieved"]["warnings"][1].get<std::string>().find("the source, 1 k\u03A9"),
+            std::string::npos);
+  const CommandRun text = runCommand(heavy);
+  EXPECT_NE(text.out.find("\nCircuit: source 1 k\u03A9, load 1 k\u03A9\nWarning: the load"),
+            std::string::npos)
+      << text.out;
+  const CommandRun csv = runCommand(std::string(heavy) + " --format csv");
+  std::istringstream lines(csv.out);
+  std::string header, row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  const std::vector<std::string> names = csvFields(header), fields = csvFields(row);
+  ASSERT_EQ(names.size(), fields.size());
+  const auto field = [&](const std::string& name) {
+    return fields[std::find(names.begin(), names.end(), name) - names.begin()];
+  };
+  EXPECT_EQ(field("source_ohms"), "1000");
+  EXPECT_EQ(field("load_ohms"), "1000");
+  EXPECT_EQ(field("load_farads"), "0");
+  EXPECT_EQ(field("passband_gain_db"), "");
+  EXPECT_NE(field("warnings").find("; the source"), std::string::npos) << row;
+  EXPECT_EQ(std::stod(field("lower_hz")), json["achieved"]["lower_hz"].get<double>());
+}
+
+// The spread and the alternatives measure the design in its circuit: their nominal is the loaded
+// figure, not the network's own.
+TEST(DesignCommand, SpreadAndAlternativesTakeTheCircuit) {
+  const char* design = "lowpass 10k --spread --alternatives --format json";
+  const nlohmann::json own = nlohmann::json::parse(runCommand(design).out);
+  const CommandRun run = runCommand(std::string(design) + " --source-ohms 1k --load-ohms 10k");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json loaded = nlohmann::json::parse(run.out);
+  const double cutoff = loaded["achieved"]["cutoff_hz"].get<double>();
+  EXPECT_LT(cutoff, 0.5 * own["achieved"]["cutoff_hz"].get<double>());
+  EXPECT_NEAR(loaded["spread"]["cutoff_hz"]["nominal"].get<double>(), cutoff, 1e-12 * cutoff);
+  EXPECT_LT(loaded["spread"]["cutoff_hz"]["worst_lowest"].get<double>(), cutoff);
+  EXPECT_GT(loaded["spread"]["cutoff_hz"]["worst_highest"].get<double>(), cutoff);
+  EXPECT_NEAR(loaded["spread"]["cutoff_hz"]["p50"].get<double>(), cutoff, 0.01 * cutoff);
+  const double neighbour =
+      loaded["alternatives"]["R1"]["other_neighbour"]["cutoff_hz"].get<double>();
+  EXPECT_NEAR(neighbour, cutoff, 0.05 * cutoff);
 }
 
 // An argument holding a line break or an escape gives one line on standard error, with them

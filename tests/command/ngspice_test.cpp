@@ -78,6 +78,14 @@ const std::vector<Case>& cases() {
       {"notch 50 --tolerance 10", {}},
       {"notch 2.2M --tolerance 5", {}},
       {"notch 1 --tolerance 1", {}},
+      // Between a source and a load: the netlist carries them and measures 3.01 dB below the
+      // loaded passband.
+      {"lowpass 10k --source-ohms 1k --load-ohms 10k --load-farads 20p", {}},
+      {"highpass 1k --source-ohms 300 --load-ohms 2k", {}},
+      {"highpass 1k --load-farads 10n --tolerance 5", {}},
+      {"bandpass 50 5k --source-ohms 50 --load-ohms 10k --load-farads 1n", {}},
+      {"bandpass 300 3400 --load-ohms 4k7 --tolerance 10", {}},
+      {"notch 60 --tolerance 5 --source-ohms 600 --load-ohms 47k", {}},
   };
   return table;
 }

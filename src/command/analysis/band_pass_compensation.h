@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "command/network/network.h"
+
 namespace tolvanek {
 
 struct CompensatedResistors {
@@ -17,6 +19,13 @@ struct CompensatedResistors {
 // the faster one, as in the unloaded design. Nothing when the roots are not real.
 std::optional<CompensatedResistors> compensateBandPass(double lowerHz, double upperHz, double c1,
                                                        double c2);
+
+// The same between a source and a load: R1 and R2 that put the edges of the network in
+// `circuit` on the request, by Newton's method on the logarithms of the resistors and of the
+// loaded edges, from the solution without the circuit (or each section's own value where that
+// has none). Nothing when it does not converge to positive resistors.
+std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double upperHz, double c1,
+                                                         double c2, const Circuit& circuit);
 
 // The smallest upper / lower ratio for which compensateBandPass has a solution with these
 // capacitors: the root above 1 of (r - 1)^2 / r = 4 (1 + C2 / C1); never below 3 + 2 sqrt 2.

@@ -14,6 +14,16 @@ SpreadModel spreadModelOf(const DesignParts& design, double resistorTolerance,
   for (const std::size_t figure : network.spreadFigures) {
     model.figures.push_back(&network.figures[figure]);
   }
+  if (design.circuit.given) {
+    // Every figure in the circuit comes from the one search on the loaded gain.
+    model.evaluate = [&network, design](std::span<const double> values, std::span<double> figures) {
+      const LoadedFigures loaded = loadedFiguresOf(withValues(design, values));
+      for (std::size_t i = 0; i < network.spreadFigures.size(); ++i) {
+        figures[i] = static_cast<double>(loaded.values[network.spreadFigures[i]]);
+      }
+    };
+    return model;
+  }
   model.evaluate = [&network, design](std::span<const double> values, std::span<double> figures) {
     network.spreadFiguresOf(withValues(design, values), figures);
   };

@@ -98,6 +98,7 @@ std::optional<double> halfPowerDb(const DesignParts& d) {
   constexpr double kHalfPower = -3.0102999566398120;  // 10 log10(1/2)
   const Network& network = networkOf(d.kind);
   if (network.halfPowerLabel.empty()) return std::nullopt;
+  if (d.circuit.given) return static_cast<double>(loadedFiguresOf(d).passbandGainDb) + kHalfPower;
   return network.passbandGainDb(d) + kHalfPower;
 }
 
@@ -235,7 +236,7 @@ class LabelLayout {
 }  // namespace
 
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
-  const Complex h = networkOf(d.kind).gain(d, hertz);
+  const Complex h = d.circuit.given ? loadedGain(d, hertz) : networkOf(d.kind).gain(d, hertz);
   return {static_cast<double>(h.real()), static_cast<double>(h.imag())};
 }
 

@@ -69,6 +69,10 @@ void figuresOf(const DesignParts& parts, std::span<long double> values) {
   values[unloadedLower] = b.unloadedLowerHz, values[unloadedUpper] = b.unloadedUpperHz;
 }
 
+constexpr LoadedMeasure kLoadedMeasures[] = {LoadedMeasure::halfPower,  LoadedMeasure::halfPower,
+                                             LoadedMeasure::passbandHz, LoadedMeasure::passbandGain,
+                                             LoadedMeasure::parts,      LoadedMeasure::parts};
+
 constexpr PartName kSpreadParts[] = {PartName::r1, PartName::c1, PartName::r2, PartName::c2};
 constexpr std::size_t kSpreadFigures[] = {lower, upper, peak};
 
@@ -94,18 +98,22 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "mid"},
                                       {PartName::r2, "out", "0"}};
 
 // An octave beyond each edge; the edges where the gain crosses 3.01 dB below the peak, the
-// centre where the phase crosses 0.
-SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
+// centre where the phase crosses 0, or, loaded, where the magnitude's slope does (a load's
+// capacitance moves the peak off the phase's zero).
+SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double, bool loaded) {
   using How = SpiceMeasure::How;
   const long double edge = figures[peak] + kHalfPowerDb;
+  const SpiceMeasure centreMeasure =
+      loaded ? SpiceMeasure{"centre_hz", How::when, "slope", 0, "fall=1", false, figures[centre]}
+             : SpiceMeasure{"centre_hz", How::when, "vp(out)", 0, "fall=1", true, figures[centre]};
   return {"dec",
           10000,
           figures[lower] / 2,
           figures[upper] * 2,
-          "",
+          loaded ? "let slope = deriv(mag(v(out)))\n" : "",
           {{"lower_hz", How::when, "vdb(out)", edge, "rise=1", true, figures[lower]},
            {"upper_hz", How::when, "vdb(out)", edge, "fall=1", true, figures[upper]},
-           {"centre_hz", How::when, "vp(out)", 0, "fall=1", true, figures[centre]},
+           centreMeasure,
            {"peak_gain_db", How::max, "vdb(out)"}}};
 }
 
@@ -118,6 +126,8 @@ extern constinit const Network kBandPassNetwork = {
     .twoPort = twoPort,
     .figures = kFigures,
     .figuresOf = figuresOf,
+    .passband = Passband::peak,
+    .loadedMeasures = kLoadedMeasures,
     .spreadParts = kSpreadParts,
     .spreadFigures = kSpreadFigures,
     .spreadFiguresOf = spreadFiguresOf,

@@ -21,6 +21,6 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "out", "0"}, {PartName::c1,
 
 // Found by networkOf (network.cpp).
 extern constinit const Network kHighPassNetwork =
-    rc_section::network(FilterKind::highPass, gain, twoPort, kElements);
+    rc_section::network(FilterKind::highPass, Passband::high, gain, twoPort, kElements);
 
 }  // namespace tolvanek

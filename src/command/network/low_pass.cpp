@@ -21,6 +21,6 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "out"}, {PartName::c1
 
 // Found by networkOf (network.cpp).
 extern constinit const Network kLowPassNetwork =
-    rc_section::network(FilterKind::lowPass, gain, twoPort, kElements);
+    rc_section::network(FilterKind::lowPass, Passband::dc, gain, twoPort, kElements);
 
 }  // namespace tolvanek

@@ -31,13 +31,26 @@ long double rcCutoffHz(long double ohms, long double farads);
 // Gain in decibels of a voltage ratio.
 long double decibelsOf(long double ratio);
 
+// What the network sits in: a source resistance in series with its input, and across its
+// output a load resistance (none: open) and a load capacitance. With `given` the figures are
+// those of the network between them, found on its loaded gain; without, the network's own.
+struct Circuit {
+  bool given = false;
+  long double sourceOhms = 0;
+  std::optional<long double> loadOhms;
+  long double loadFarads = 0;
+
+  Complex loadSiemens(long double hertz) const;
+};
+
 // The parts of a design, in ohms and farads; those a kind lacks are 0. The notch's R2 and C2
 // are parts of their own here (with R1's and C1's values in a design), so that the spread can
-// vary them apart.
+// vary them apart. The circuit around them goes with them into every figure.
 struct DesignParts {
   FilterKind kind;
   double r1 = 0, r2 = 0, r3 = 0;
   double c1 = 0, c2 = 0, c3 = 0;
+  Circuit circuit = {};
 };
 
 // The field of a part's value.
@@ -77,6 +90,16 @@ TwoPort shuntAdmittance(Complex siemens);
 Complex gainBetween(const TwoPort& network, long double sourceOhms, Complex loadSiemens);
 
 // ---- The figures ----
+
+// Where a network passes most: at DC (low pass, notch), at high frequencies (high pass: there,
+// or at its peak when a load capacitance takes the highest frequencies away again), or at a
+// peak (band pass).
+enum class Passband { dc, high, peak };
+
+// How a figure is found on the loaded gain: a point 3.01 dB below the passband (below it for a
+// lower edge or a high pass's cutoff, above it otherwise), the passband's frequency or gain,
+// the least gain's frequency or depth, or a figure of the parts alone that no circuit moves.
+enum class LoadedMeasure { halfPower, passbandHz, passbandGain, minimumHz, minimumGain, parts };
 
 enum class FigureForm {
   hertz,  // a frequency
@@ -166,6 +189,9 @@ struct Network {
   // The report's figures in the order written, and their values from the parts, exactly.
   std::span<const FigureInfo> figures;
   void (*figuresOf)(const DesignParts& parts, std::span<long double> values);
+  // With a circuit: where it passes, and how each of `figures` is found on the loaded gain.
+  Passband passband;
+  std::span<const LoadedMeasure> loadedMeasures;
 
   // The spread: the parts that vary in the order drawn, and the places in `figures` of what
   // it measures, computed fast enough for a million draws (in that order).
@@ -187,9 +213,11 @@ struct Network {
   std::optional<ParallelPair> parallelPair;
 
   // The netlist: the elements in order, and the sweep and measures around the report's
-  // figures (`figures` in the order of `figures` above).
+  // figures (`figures` in the order of `figures` above) for a passband at `passbandDb`; with
+  // `loaded`, where a source and a load may have moved the peak off the phase's zero.
   std::span<const SpiceElement> spiceElements;
-  SpiceAnalysis (*spiceAnalysis)(std::span<const long double> figures);
+  SpiceAnalysis (*spiceAnalysis)(std::span<const long double> figures, long double passbandDb,
+                                 bool loaded);
 };
 
 // The kind's network, from the list in network.cpp.
@@ -206,5 +234,26 @@ const std::vector<WrittenFigure>& writtenFigures(const Network& network);
 
 // Every kind's written keys, each once, in the order of the kinds: the CSV's columns.
 const std::vector<std::string_view>& achievedColumns();
+
+// ---- The network in its circuit (loaded_figures.cpp) ----
+
+// The gain of the parts' network between the parts' source and load.
+Complex loadedGain(const DesignParts& parts, long double hertz);
+
+// The figures of a network in its circuit, found on the loaded gain for every network alike.
+struct LoadedFigures {
+  std::array<long double, 8> values{};  // in the order of the network's `figures`
+  long double passbandHz = 0;           // 0 for DC, infinity for the high-frequency limit
+  long double passbandGainDb = 0;
+  // At the passband's frequency: what the network's output looks like from the load (with the
+  // source at its input), the load itself, and what its input looks like from the source (with
+  // the load at its output); infinity for an open.
+  long double outputOhms = 0, loadOhms = 0, inputOhms = 0;
+  long double sourceOhms = 0;
+};
+LoadedFigures loadedFiguresOf(const DesignParts& parts);
+
+// The figures of `parts`: the network's own without a circuit, the loaded ones with one.
+void figuresInCircuit(const DesignParts& parts, std::span<long double> values);
 
 }  // namespace tolvanek

@@ -14,14 +14,20 @@ double passbandGainDb(const DesignParts&) {
   return 0;
 }
 
-SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
+SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double passbandDb, bool) {
   const long double cutoff = figures[0];
   return {"dec",
           10000,
           cutoff / 2,
           cutoff * 2,
           "",
-          {{"cutoff_hz", SpiceMeasure::How::when, "vdb(out)", kHalfPowerDb, {}, true, cutoff}}};
+          {{"cutoff_hz",
+            SpiceMeasure::How::when,
+            "vdb(out)",
+            passbandDb + kHalfPowerDb,
+            {},
+            true,
+            cutoff}}};
 }
 
 double omegaRc(const DesignParts& parts, long double hertz) {

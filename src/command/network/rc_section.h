@@ -8,6 +8,7 @@ namespace tolvanek::rc_section {
 
 inline constexpr FigureInfo kFigures[] = {
     {"cutoff_hz", "cutoff", FigureForm::hertz, Requested::cutoff, "error_percent"}};
+inline constexpr LoadedMeasure kLoadedMeasures[] = {LoadedMeasure::halfPower};
 inline constexpr PartName kSpreadParts[] = {PartName::r1, PartName::c1};
 inline constexpr std::size_t kSpreadFigures[] = {0};
 inline constexpr PlotMarkInfo kMarks[] = {{0, "cutoff"}};
@@ -16,14 +17,16 @@ inline constexpr ResistorRole kResistorRoles[] = {{PartName::r1, PartName::c1, R
 void figuresOf(const DesignParts& parts, std::span<long double> values);
 void spreadFiguresOf(const DesignParts& parts, std::span<double> values);
 double passbandGainDb(const DesignParts& parts);
-// A fine decade sweep an octave each side of the cutoff, measured where the gain crosses -3 dB.
-SpiceAnalysis spiceAnalysis(std::span<const long double> figures);
+// A fine decade sweep an octave each side of the cutoff, measured where the gain crosses 3.01 dB
+// below the passband.
+SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double passbandDb, bool);
 
 // w R1 C1 in double, the product the plot's curves are drawn from.
 double omegaRc(const DesignParts& parts, long double hertz);
 
 // The record of a section from what tells the low pass and the high pass apart.
-constexpr Network network(FilterKind kind, Complex (*gain)(const DesignParts&, long double),
+constexpr Network network(FilterKind kind, Passband passband,
+                          Complex (*gain)(const DesignParts&, long double),
                           TwoPort (*twoPort)(const DesignParts&, long double),
                           std::span<const SpiceElement> elements) {
   return {.kind = kind,
@@ -31,6 +34,8 @@ constexpr Network network(FilterKind kind, Complex (*gain)(const DesignParts&, l
           .twoPort = twoPort,
           .figures = kFigures,
           .figuresOf = figuresOf,
+          .passband = passband,
+          .loadedMeasures = kLoadedMeasures,
           .spreadParts = kSpreadParts,
           .spreadFigures = kSpreadFigures,
           .spreadFiguresOf = spreadFiguresOf,

@@ -227,6 +227,8 @@ void figuresOf(const DesignParts& parts, std::span<long double> values) {
   values[notch] = n.notchHz, values[depth] = n.depthDb;
 }
 
+constexpr LoadedMeasure kLoadedMeasures[] = {LoadedMeasure::minimumHz, LoadedMeasure::minimumGain};
+
 // Every part of its own: the draws vary R2 and C2 apart from R1 and C1.
 constexpr PartName kSpreadParts[] = {PartName::r1, PartName::r2, PartName::r3,
                                      PartName::c1, PartName::c2, PartName::c3};
@@ -254,7 +256,7 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "a"},  {PartName::r2,
 
 // The minimum is found among the sweep's points: a fine linear sweep close around it; where the
 // slope of |H| changes sign is the minimum, between the sweep's points.
-SpiceAnalysis spiceAnalysis(std::span<const long double> figures) {
+SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double, bool) {
   using How = SpiceMeasure::How;
   const long double hertz = figures[notch];
   return {"lin",
@@ -275,6 +277,8 @@ extern constinit const Network kTwinTNotchNetwork = {
     .twoPort = twoPort,
     .figures = kFigures,
     .figuresOf = figuresOf,
+    .passband = Passband::dc,
+    .loadedMeasures = kLoadedMeasures,
     .spreadParts = kSpreadParts,
     .spreadFigures = kSpreadFigures,
     .spreadFiguresOf = spreadFiguresOf,
