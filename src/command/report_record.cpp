@@ -43,14 +43,6 @@ DesignParts partsOf(const DesignReport& report) {
   return d;
 }
 
-std::vector<double> figuresOf(const DesignParts& d) {
-  const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figures.size());
-  for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
-  model.evaluate(values, figures);
-  return figures;
-}
-
 std::optional<double> requestedFor(const FigureInfo& figure, const DesignReport& report) {
   if (figure.requested == Requested::none) return std::nullopt;
   return report.requested(figure.requested);

@@ -40,8 +40,6 @@ ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& anal
 
 // The report's parts in ohms and farads.
 DesignParts partsOf(const DesignReport& report);
-// The kind's spread figures of these parts at their nominal values.
-std::vector<double> figuresOf(const DesignParts& parts);
 // The frequency a figure is measured against, none for a level.
 std::optional<double> requestedFor(const FigureInfo& figure, const DesignReport& report);
 // Whether a figure is a level in decibels (a gain or a depth).

@@ -14,14 +14,6 @@
 namespace tolvanek {
 namespace {
 
-std::vector<double> figuresOf(const DesignParts& d) {
-  const SpreadModel model = spreadModelOf(d, 0, 0);
-  std::vector<double> values, figures(model.figures.size());
-  for (const auto& part : model.parts) values.push_back(part.nominal);
-  model.evaluate(values, figures);
-  return figures;
-}
-
 struct MeasuredCase {
   const char* name;
   DesignParts parts;

@@ -16,22 +16,18 @@
 #include <thread>
 
 #include "command/command_run.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
+
+using testing::linesOf;
 
 namespace fs = std::filesystem;
 using testing::readFile;
 
 const std::string kDesign =
     std::string(TOLVANEK_BINARY) + " design --drive-c '" + TOLVANEK_BUILD_DRIVE_C + "' ";
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 int exitStatus(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

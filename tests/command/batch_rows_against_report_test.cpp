@@ -14,9 +14,12 @@
 #include "command/design_batch.h"
 #include "command/design_command.h"
 #include "platform/files/host_file_system.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
+
+using testing::linesOf;
 
 struct Line {
   std::string kind, frequency, upper, tolerance;
@@ -35,13 +38,6 @@ std::vector<Line> designs() {
                      kind == "bandpass" ? std::to_string(frequency * (2 + i % 7)) : "",
                      tolerances[i % 3]});
   }
-  return lines;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 

@@ -8,35 +8,18 @@
 #include <sstream>
 
 #include "command/command_run.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
+
+using testing::csvFields;
 
 using testing::CommandRun;
 using testing::runCommand;
 
 int lineCount(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The fields of a CSV line, with quoted fields unquoted.
-std::vector<std::string> csvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
 }
 
 struct BadInput {

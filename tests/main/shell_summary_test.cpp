@@ -15,21 +15,17 @@
 #include "command/number_text.h"
 #include "platform/files/host_file_system.h"
 #include "support/fake_platform.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
+
+using testing::linesOf;
 
 std::size_t columnsOf(const std::string& text) {
   std::size_t columns = 0;
   for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return columns;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The design shown last when `keys` are typed from the title screen on.

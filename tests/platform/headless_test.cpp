@@ -19,20 +19,16 @@
 #include "platform/headless/headless_platform.h"
 #include "support/headless_run.h"
 #include "support/png_reader.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
 
+using testing::linesOf;
+
 namespace fs = std::filesystem;
 
 using testing::readFile;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // UTF-8 characters in a line.
 std::size_t charactersIn(const std::string& line) {

@@ -33,9 +33,12 @@
 #include "platform/terminal/row_fitting.h"
 #include "support/headless_run.h"
 #include "support/terminal_pictures.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
+
+using testing::linesOf;
 
 namespace fs = std::filesystem;
 
@@ -107,13 +110,6 @@ std::string cellsText(const std::vector<GraphicsCell>& cells) {
     text << '\n';
   }
   return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> designNames() {

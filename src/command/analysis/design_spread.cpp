@@ -30,6 +30,14 @@ SpreadModel spreadModelOf(const DesignParts& design, double resistorTolerance,
   return model;
 }
 
+std::vector<double> figuresOf(const DesignParts& design) {
+  const SpreadModel model = spreadModelOf(design, 0, 0);
+  std::vector<double> values, figures(model.figures.size());
+  for (const TolerancedPart& part : model.parts) values.push_back(part.nominal);
+  model.evaluate(values, figures);
+  return figures;
+}
+
 DesignParts withValues(const DesignParts& design, std::span<const double> values) {
   DesignParts out = design;
   const std::span<const PartName> parts = networkOf(design.kind).spreadParts;

@@ -23,6 +23,9 @@ struct SpreadModel {
 SpreadModel spreadModelOf(const DesignParts& design, double resistorTolerance,
                           double capacitorTolerance);
 
+// The kind's spread figures of these parts at their nominal values.
+std::vector<double> figuresOf(const DesignParts& design);
+
 // The same parts as a design again, from a set of values in the model's order.
 DesignParts withValues(const DesignParts& design, std::span<const double> values);
 
