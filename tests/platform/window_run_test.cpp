@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_driver.h"
@@ -558,17 +559,22 @@ TEST_F(WindowTest, WithoutASoundDeviceTheProgramRunsOnSilently) {
   EXPECT_EQ(run.captures.size(), 5u);
 }
 
+// A shell command's wait status and what it wrote to its standard output.
+std::pair<int, std::string> runShell(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  return {::pclose(pipe), output};
+}
+
 // Started without any display, the program says so in one line and ends with status 1.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
   const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ") +
                               "-u SDL_VIDEODRIVER '" + TOLVANEK_BINARY +
                               "' --window </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = ::pclose(pipe);
+  const auto [status, output] = runShell(command);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(output.rfind("tolvanek: cannot open a window: no display (", 0), 0u) << output;
@@ -586,12 +592,7 @@ TEST(WindowWithoutDisplay, NamesTheDisplayItTried) {
                               "LSAN_OPTIONS='suppressions=" + suppressions.string() +
                               ":print_suppressions=0' DISPLAY=':9\x1b[2J' '" + TOLVANEK_BINARY +
                               "' --window </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = ::pclose(pipe);
+  const auto [status, output] = runShell(command);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(output.starts_with("tolvanek: cannot open a window: no display (")) << output;
