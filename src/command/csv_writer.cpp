@@ -157,7 +157,7 @@ void appendDesignFields(std::string& row, const DesignReport& report) {
       row += ",,";
       continue;
     }
-    number(found->value);
+    number(writtenNumber(*found));
     row += ',';
     appendField(row, found->panel);
   }

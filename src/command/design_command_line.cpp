@@ -24,6 +24,21 @@ bool localeIsUtf8() {
   return utf8;
 }
 
+void addPartSetOptions(CLI::App& command, PartSetArguments& sets) {
+  command.add_option("--capacitors", sets.capacitors,
+                     "Capacitors from ladder (the screens' choice, the default), E3, E6, E12, E24 "
+                     "or a stock FILE of values, one a line");
+  command.add_option("--cap-range", sets.capRange,
+                     "The capacitors a series or a file may give: MIN..MAX (100p..10u)");
+  command.add_option("--resistors", sets.resistors,
+                     "Resistors from table (the tolerance's drive C table, the default), E12, "
+                     "E24, E48, E96, E192 or a stock FILE of values, one a line");
+  command.add_option("--min-ohms", sets.minOhms,
+                     "The smallest resistor a series or a file may give (100)");
+  command.add_option("--max-ohms", sets.maxOhms,
+                     "The largest resistor a series or a file may give (1M)");
+}
+
 void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_flag("--spread", a.spread,
                    "Tolerance spread: the worst case over every corner of the parts and a Monte "
@@ -36,7 +51,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel");
   command.add_option("--series", a.series,
-                     "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table");
+                     "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table "
+                     "(the same as --resistors)");
   command.add_flag("--compensate", a.compensate,
                    "Band pass: R1 and R2 chosen so that the loaded edges fall on the request");
   command.add_option("--plot", a.plot, "Write the magnitude and phase to FILE.svg or FILE.png");
@@ -46,6 +62,7 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--load-ohms", a.loadOhms, "Resistance of the load across the output (open)");
   command.add_option("--load-farads", a.loadFarads,
                      "Capacitance of the load across the output: 100p, 20pF (0)");
+  addPartSetOptions(command, a.partSets);
 }
 
 }  // namespace
@@ -82,6 +99,8 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
       "  tolvanek design notch 60 --tolerance 5 --spread --cap-tolerance 5 --plot notch.svg\n"
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
+      "  tolvanek design notch 50 --capacitors E12 --resistors E24\n"
+      "  tolvanek design lowpass 10k --capacitors stock-caps.txt --resistors E96 --max-ohms 100k\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
       "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"

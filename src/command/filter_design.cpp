@@ -58,9 +58,10 @@ void check(double typed, float stored, std::optional<FrequencyFault> fault, floa
   throw DesignFailure{text + ": " + reason};
 }
 
-Part partOf(PartName name, float value) {
+Part partOf(PartName name, float value, double precise) {
   return {name, value,
-          utf8OfText(isResistor(name) ? resistorPanelText(value) : capacitorPanelText(value))};
+          utf8OfText(isResistor(name) ? resistorPanelText(value) : capacitorPanelText(value)),
+          precise};
 }
 
 long double errorPercent(long double achieved, float requested) {
@@ -106,13 +107,14 @@ std::vector<std::string> circuitWarnings(const LoadedFigures& loaded) {
   return lines;
 }
 
-void describe(DesignReport& report, const DesignState& state) {
+void describe(DesignReport& report, const DesignState& state, const DesignParts& precise) {
   DesignParts parts{report.request.kind};
   parts.circuit = report.request.circuit;
   for (const KindPart& part : kindInfo(report.request.kind).parts) {
     const float value = state.*fieldOf(part.storedAs);
-    report.parts.push_back(partOf(part.name, value));
-    parts.*partField(part.name) = value;
+    const double exact = precise.*partField(part.name);
+    report.parts.push_back(partOf(part.name, value, exact));
+    parts.*partField(part.name) = exact;
   }
   const Network& network = networkOf(report.request.kind);
   std::vector<long double> values(network.figures.size());
@@ -174,14 +176,27 @@ DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
 
 DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
                            std::string table) {
+  DesignParts parts{request.kind};
+  for (const KindPart& part : kindInfo(request.kind).parts) {
+    parts.*partField(part.name) = state.*fieldOf(part.storedAs);
+  }
+  return reportOfParts(request, state, parts, std::move(table));
+}
+
+DesignReport reportOfParts(const DesignRequest& request, const DesignState& state,
+                           const DesignParts& precise, std::string table) {
   DesignReport report;
   report.request = request;
   report.cutoff = state.cutoff;
   report.lowerCutoff = state.lowerCutoff;
   report.upperCutoff = state.upperCutoff;
   report.table = std::move(table);
-  describe(report, state);
+  describe(report, state, precise);
   return report;
+}
+
+double writtenNumber(const Part& part) {
+  return part.precise == static_cast<double>(part.value) ? asWritten(part.value) : part.precise;
 }
 
 float DesignReport::requested(Requested which) const {

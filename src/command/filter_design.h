@@ -28,14 +28,21 @@ struct DesignRequest {
 };
 
 // A component as chosen: which part it is, its value as stored (ohms or farads) and the
-// results panel's text for it in UTF-8 ("8.200001 KΩ", ".1 uf").
+// results panel's text for it in UTF-8 ("8.200001 KΩ", ".1 uf"). `precise` is the value the
+// figures are computed from: the stored single, or a part set's value as read (4.7e-9 for a
+// 4n7 capacitor, which a single holds only to 4.69999987e-9).
 struct Part {
   PartName name;
   float value;
   std::string panel;
+  double precise = value;
 
   bool isResistor() const { return tolvanek::isResistor(name); }
 };
+
+// The part's value as the reports write it: the single's shortest digits ("1e-07"), or a set's
+// value as read.
+double writtenNumber(const Part& part);
 
 // A figure the parts achieve, as the network names it, with its error in percent of the
 // requested frequency when it has one.
@@ -93,5 +100,9 @@ DesignReport makeDesign(const DesignRequest& request, FileSystem& files,
 DesignState enteredStateOf(const DesignRequest& request);
 DesignReport reportOfState(const DesignRequest& request, const DesignState& state,
                            std::string table);
+// The same for parts whose values are not all singles: the state's fields hold them as stored,
+// `precise` as chosen (its circuit is the request's).
+DesignReport reportOfParts(const DesignRequest& request, const DesignState& state,
+                           const DesignParts& precise, std::string table);
 
 }  // namespace tolvanek

@@ -37,7 +37,7 @@ nlohmann::ordered_json designJson(const DesignReport& report) {
   nlohmann::ordered_json parts = nlohmann::ordered_json::object();
   for (const Part& part : report.parts) {
     parts[std::string(textOf(part.name))] = {
-        {part.isResistor() ? "ohms" : "farads", asWritten(part.value)}, {"panel", part.panel}};
+        {part.isResistor() ? "ohms" : "farads", writtenNumber(part)}, {"panel", part.panel}};
   }
   json["parts"] = parts;
   nlohmann::ordered_json achieved;
@@ -79,10 +79,28 @@ nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model
   return j;
 }
 
+// The parts a design may use: each set's name, and for a series or a file its bounds and how
+// many of its values lie within them.
+nlohmann::ordered_json partSetsJson(const PartSets& sets, const std::string& table) {
+  const auto setJson = [](const PartSet& set, bool capacitors) {
+    nlohmann::ordered_json j = {{"set", set.name(capacitors)}};
+    if (set.source != PartSet::Source::builtIn) {
+      j[capacitors ? "min_farads" : "min_ohms"] = set.low;
+      j[capacitors ? "max_farads" : "max_ohms"] = set.high;
+      j["values"] = set.values.size();
+    }
+    return j;
+  };
+  nlohmann::ordered_json resistors = setJson(sets.resistors, false);
+  if (sets.resistors.source == PartSet::Source::builtIn) resistors["table"] = table;
+  return {{"resistors", resistors}, {"capacitors", setJson(sets.capacitors, true)}};
+}
+
 nlohmann::ordered_json reportJson(const ReportRecord& a) {
   const DesignReport& report = a.design;
   nlohmann::ordered_json j = designJson(report);
   if (a.analysis.series) j["series"] = std::string(nameOf(*a.analysis.series));
+  if (a.analysis.sets.given) j["part_sets"] = partSetsJson(a.analysis.sets, report.table);
   if (a.exact) {
     j["compensation"] = {{"exact_R1_ohms", a.exact->r1}, {"exact_R2_ohms", a.exact->r2}};
   }
@@ -239,7 +257,7 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
   for (const Part& part : report.parts) {
     appendKey(row, textOf(part.name), std::exchange(first, false));
     appendKey(row.append("{"), part.isResistor() ? "ohms" : "farads", true);
-    appendJsonNumber(row, asWritten(part.value));
+    appendJsonNumber(row, writtenNumber(part));
     appendKey(row, "panel");
     appendJsonString(row, part.panel);
     row += '}';

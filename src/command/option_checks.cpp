@@ -163,13 +163,8 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
     analysis.capacitorTolerance = percent;
   }
   analysis.alternatives = a.alternatives;
-  if (!a.series.empty()) {
-    analysis.series = seriesNamed(a.series);
-    if (!analysis.series) {
-      throw UsageFault{"unknown series " + inQuotes(a.series) +
-                       ": choose E12, E24, E48, E96 or E192"};
-    }
-  }
+  analysis.sets = partSetsOf(a.partSets, a.series);
+  analysis.series = analysis.sets.resistors.series;
   analysis.circuit = circuitOf(a);
   analysis.compensate = a.compensate;
   if (a.compensate && request.kind != FilterKind::bandPass) {

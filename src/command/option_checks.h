@@ -14,6 +14,7 @@
 #include "command/analysis/plot_file.h"
 #include "command/analysis/standard_series.h"
 #include "command/filter_design.h"
+#include "command/part_sets.h"
 
 namespace tolvanek {
 
@@ -40,6 +41,8 @@ struct AnalysisArguments {
   std::string sourceOhms;  // empty: 0
   std::string loadOhms;    // empty: open
   std::string loadFarads;  // empty: 0
+  // The part sets: --capacitors, --cap-range, --resistors, --min-ohms, --max-ohms.
+  PartSetArguments partSets;
 
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
@@ -47,7 +50,7 @@ struct AnalysisArguments {
   // Any option beside the circuit's (which a batch takes).
   bool analysisGiven() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty();
+           alternatives || !series.empty() || compensate || !plot.empty() || partSets.given();
   }
 };
 
@@ -63,6 +66,8 @@ struct Analysis {
   std::filesystem::path plot;  // empty: no plot
   PlotFormat plotFormat = PlotFormat::svg;
   Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
+  // The part sets, --series among them (`series` is the resistors' series when they have one).
+  PartSets sets;
 };
 
 // The circuit options checked on their own (a batch takes them for every line).

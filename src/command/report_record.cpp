@@ -39,7 +39,7 @@ ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& anal
 DesignParts partsOf(const DesignReport& report) {
   DesignParts d{report.request.kind};
   d.circuit = report.request.circuit;
-  for (const Part& part : report.parts) d.*partField(part.name) = part.value;
+  for (const Part& part : report.parts) d.*partField(part.name) = part.precise;
   return d;
 }
 

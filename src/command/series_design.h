@@ -1,6 +1,7 @@
-// The design with its resistors chosen as the options ask: the screens' design from the drive C
-// table, or the resistors snapped to a standard series (--series) or to the loading-corrected
-// band pass (--compensate); with the standard values they came from, for the alternatives.
+// The design with its parts chosen as the options ask: the screens' design from the drive C
+// table, or the capacitors taken from a part set and the resistors snapped to a standard series
+// or a stock file (--resistors, --series) or to the loading-corrected band pass (--compensate);
+// with the standard values they came from, for the alternatives.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,8 @@ namespace tolvanek {
 class StandardValues {
  public:
   explicit StandardValues(std::span<const double> series = {});
+  // A set of values of its own (a part set's), held whole.
+  static StandardValues holding(std::vector<double> values);
   // Throws DesignFailure when the table cannot be opened.
   StandardValues(FileSystem& files, const std::filesystem::path& path, ResistorTable table);
   ~StandardValues();

@@ -14,9 +14,9 @@ std::string number(long double value) {
   return shortestText(static_cast<double>(value));
 }
 
-float partValue(const DesignReport& report, PartName name) {
+double partValue(const DesignReport& report, PartName name) {
   for (const Part& part : report.parts) {
-    if (part.name == name) return part.value;
+    if (part.name == name) return writtenNumber(part);
   }
   return 0;
 }

@@ -71,7 +71,7 @@ void writeDesignText(const DesignReport& report, std::ostream& out) {
       << report.request.tolerance << " % resistors (" << report.table << ")\n";
   for (const Part& part : report.parts) {
     out << "  " << padRight(std::string(textOf(part.name)), 4)
-        << padRight(engineering(part.value, part.isResistor() ? "Ω" : "F"), 14) << "panel "
+        << padRight(engineering(part.precise, part.isResistor() ? "Ω" : "F"), 14) << "panel "
         << part.panel << "\n";
   }
   const auto line = [&out](std::string_view label, const std::string& value,
@@ -120,6 +120,7 @@ std::string choiceFigures(const Choice& choice, const SpreadModel& model,
 void writeTextReport(const ReportRecord& a, std::ostream& out) {
   const DesignReport& report = a.design;
   writeDesignText(report, out);
+  if (a.analysis.sets.given) out << partSetsText(a.analysis.sets, report.table) << "\n";
   if (a.exact) {
     out << "Loading corrected: exact R1 " << engineering(a.exact->r1, "Ω") << " and R2 "
         << engineering(a.exact->r2, "Ω")

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,12 +39,18 @@ constexpr std::array<int, 24> kE24 = {100, 110, 120, 130, 150, 160, 180, 200, 22
 
 constexpr int kDecades = 7;  // 1 ohm to 1 megohm as first values; 10 megohm closes the series
 
-std::vector<double> buildSeries(StandardSeries series) {
+// A decade's values in hundredths of its first value. E6 and E3 are every second and every
+// fourth value of E12, as E12 is of E24.
+std::vector<int> mantissasOf(StandardSeries series) {
   std::vector<int> mantissas;
   switch (series) {
-    case StandardSeries::e12:
-      for (std::size_t i = 0; i < kE24.size(); i += 2) mantissas.push_back(kE24[i]);
+    case StandardSeries::e3:
+    case StandardSeries::e6:
+    case StandardSeries::e12: {
+      const std::size_t step = 24 / static_cast<std::size_t>(valuesPerDecade(series));
+      for (std::size_t i = 0; i < kE24.size(); i += step) mantissas.push_back(kE24[i]);
       break;
+    }
     case StandardSeries::e24:
       mantissas.assign(kE24.begin(), kE24.end());
       break;
@@ -53,6 +62,11 @@ std::vector<double> buildSeries(StandardSeries series) {
       break;
     }
   }
+  return mantissas;
+}
+
+std::vector<double> buildSeries(StandardSeries series) {
+  const std::vector<int> mantissas = mantissasOf(series);
   std::vector<double> values;
   double scale = 1;  // the decade's first value in ohms
   for (int decade = 0; decade < kDecades; ++decade, scale *= 10) {
@@ -63,20 +77,34 @@ std::vector<double> buildSeries(StandardSeries series) {
   return values;
 }
 
-}  // namespace
-
-std::optional<StandardSeries> seriesNamed(std::string_view name) {
+std::optional<StandardSeries> namedAmong(std::string_view name,
+                                         std::initializer_list<StandardSeries> choices) {
   std::string upper(name);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (StandardSeries s : {StandardSeries::e12, StandardSeries::e24, StandardSeries::e48,
-                           StandardSeries::e96, StandardSeries::e192}) {
+  for (StandardSeries s : choices) {
     if (upper == nameOf(s)) return s;
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<StandardSeries> seriesNamed(std::string_view name) {
+  return namedAmong(name, {StandardSeries::e12, StandardSeries::e24, StandardSeries::e48,
+                           StandardSeries::e96, StandardSeries::e192});
+}
+
+std::optional<StandardSeries> capacitorSeriesNamed(std::string_view name) {
+  return namedAmong(
+      name, {StandardSeries::e3, StandardSeries::e6, StandardSeries::e12, StandardSeries::e24});
+}
+
 std::string_view nameOf(StandardSeries series) {
   switch (series) {
+    case StandardSeries::e3:
+      return "E3";
+    case StandardSeries::e6:
+      return "E6";
     case StandardSeries::e12:
       return "E12";
     case StandardSeries::e24:
@@ -93,6 +121,10 @@ std::string_view nameOf(StandardSeries series) {
 
 int valuesPerDecade(StandardSeries series) {
   switch (series) {
+    case StandardSeries::e3:
+      return 3;
+    case StandardSeries::e6:
+      return 6;
     case StandardSeries::e12:
       return 12;
     case StandardSeries::e24:
@@ -108,11 +140,32 @@ int valuesPerDecade(StandardSeries series) {
 }
 
 std::span<const double> seriesValues(StandardSeries series) {
-  static const std::array<std::vector<double>, 5> all = {
-      buildSeries(StandardSeries::e12), buildSeries(StandardSeries::e24),
-      buildSeries(StandardSeries::e48), buildSeries(StandardSeries::e96),
-      buildSeries(StandardSeries::e192)};
+  static const std::array<std::vector<double>, 7> all = {
+      buildSeries(StandardSeries::e12),  buildSeries(StandardSeries::e24),
+      buildSeries(StandardSeries::e48),  buildSeries(StandardSeries::e96),
+      buildSeries(StandardSeries::e192), buildSeries(StandardSeries::e3),
+      buildSeries(StandardSeries::e6)};
   return all[static_cast<std::size_t>(series)];
+}
+
+std::vector<double> seriesWithin(StandardSeries series, double low, double high) {
+  std::vector<double> values;
+  if (!(low <= high) || !(low > 0) || !std::isfinite(high)) return values;
+  const std::vector<int> mantissas = mantissasOf(series);
+  // Each value is read from its decimal text ("470e-11"), so that it is the correctly rounded
+  // double of the value and not the product of a rounded power of ten. The decades run from
+  // the one below `low` to the one above `high`; the bounds pick what lies between.
+  const int first = static_cast<int>(std::floor(std::log10(low))) - 1;
+  const int last = static_cast<int>(std::ceil(std::log10(high))) + 1;
+  for (int decade = first; decade <= last; ++decade) {
+    for (const int m : mantissas) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(decade - 2);
+      double value = 0;
+      std::from_chars(text.data(), text.data() + text.size(), value);
+      if (value >= low && value <= high) values.push_back(value);
+    }
+  }
+  return values;
 }
 
 std::optional<float> nearestInSeries(std::span<const double> values, float target) {

@@ -1,21 +1,30 @@
-// The standard resistor series E12 to E192 (IEC 60063), 1 ohm to 10 megohm, held by the design
-// command itself: `--series` snaps to one of them instead of the drive C table of the tolerance.
+// The standard series E3 to E192 (IEC 60063), held by the design command itself: the resistor
+// series E12 to E192 from 1 ohm to 10 megohm, which `--series` snaps to instead of the drive C
+// table of the tolerance, and any series over any span of decades for the part sets.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tolvanek {
 
-enum class StandardSeries { e12, e24, e48, e96, e192 };
+enum class StandardSeries { e12, e24, e48, e96, e192, e3, e6 };
 
-// "E12", "E24", "E48", "E96" or "E192" (any case); nothing for any other name.
+// The resistor series: "E12", "E24", "E48", "E96" or "E192" (any case); nothing for any other
+// name.
 std::optional<StandardSeries> seriesNamed(std::string_view name);
+// The capacitor series: "E3", "E6", "E12" or "E24" (any case); nothing for any other name.
+std::optional<StandardSeries> capacitorSeriesNamed(std::string_view name);
 std::string_view nameOf(StandardSeries series);
 
-// How many values each decade holds: 12, 24, 48, 96 or 192.
+// How many values each decade holds: 3, 6, 12, 24, 48, 96 or 192.
 int valuesPerDecade(StandardSeries series);
+
+// Every value of the series from `low` to `high` inclusive, in any decade, ascending: each the
+// double nearest its decimal value (4.7e-9 for 4.7 nF). Empty when `high` is below `low`.
+std::vector<double> seriesWithin(StandardSeries series, double low, double high);
 
 // Every value of the series from 1 ohm to 10 megohm inclusive, ascending, in ohms.
 std::span<const double> seriesValues(StandardSeries series);
