@@ -16,11 +16,11 @@ namespace tolvanek {
 
 // The part-set options as typed; the texts are checked when the command runs.
 struct PartSetArguments {
-  std::string capacitors;  // ladder, E3, E6, E12, E24 or a stock file; empty: ladder
-  std::string capRange;    // MIN..MAX in farads; empty: 100p..10u
-  std::string resistors;   // table, E12 to E192 or a stock file; empty: table (or --series)
-  std::string minOhms;     // empty: 100
-  std::string maxOhms;     // empty: 1M
+  std::string capacitors = {};  // ladder, E3, E6, E12, E24 or a stock file; empty: ladder
+  std::string capRange = {};    // MIN..MAX in farads; empty: 100p..10u
+  std::string resistors = {};   // table, E12 to E192 or a stock file; empty: table (or --series)
+  std::string minOhms = {};     // empty: 100
+  std::string maxOhms = {};     // empty: 1M
 
   bool given() const {
     return !capacitors.empty() || !capRange.empty() || !resistors.empty() || !minOhms.empty() ||

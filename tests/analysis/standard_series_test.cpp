@@ -51,6 +51,43 @@ TEST(StandardSeries, HoldTheirPublishedValues) {
   EXPECT_FALSE(holds(StandardSeries::e12, 9.1));
 }
 
+// IEC 60063's E3, E6 and E12 as published, in every decade the capacitors use.
+TEST(StandardSeries, TheCapacitorSeriesHoldTheirPublishedValuesInEveryDecade) {
+  const struct {
+    StandardSeries series;
+    std::vector<double> decade;
+  } published[] = {
+      {StandardSeries::e3, {1.0, 2.2, 4.7}},
+      {StandardSeries::e6, {1.0, 1.5, 2.2, 3.3, 4.7, 6.8}},
+      {StandardSeries::e12, {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2}},
+  };
+  for (const auto& p : published) {
+    SCOPED_TRACE(nameOf(p.series));
+    EXPECT_EQ(seriesWithin(p.series, 1, 9.99), p.decade);
+    // 4.7 nF is the double of "4.7e-9", not 4.7 times a rounded 1e-9.
+    std::vector<double> nano;
+    for (double m : p.decade) nano.push_back(std::stod(std::to_string(m).substr(0, 3) + "e-9"));
+    EXPECT_EQ(seriesWithin(p.series, 1e-9, 9.99e-9), nano);
+    EXPECT_EQ(seriesWithin(p.series, 1e-12, 1e-2).size(), p.decade.size() * 10 + 1);
+  }
+  EXPECT_EQ(seriesWithin(StandardSeries::e3, 4.7e-9, 4.7e-9), std::vector<double>{4.7e-9});
+  EXPECT_EQ(seriesWithin(StandardSeries::e3, 5e-9, 9e-9), std::vector<double>{});
+  EXPECT_EQ(capacitorSeriesNamed("e6"), StandardSeries::e6);
+  for (const char* bad : {"E48", "E96", "E192", "E 3", "3"}) {
+    EXPECT_EQ(capacitorSeriesNamed(bad), std::nullopt) << bad;
+  }
+}
+
+// The resistor series over any span are the same values as the series from 1 ohm to 10 megohm.
+TEST(StandardSeries, WithinASpanTheyAreTheWholeSeriesValues) {
+  for (StandardSeries series : {StandardSeries::e12, StandardSeries::e24, StandardSeries::e48,
+                                StandardSeries::e96, StandardSeries::e192}) {
+    const auto whole = seriesValues(series);
+    EXPECT_EQ(seriesWithin(series, 1, 1e7), std::vector<double>(whole.begin(), whole.end()))
+        << nameOf(series);
+  }
+}
+
 TEST(StandardSeries, AreNamedInAnyCase) {
   EXPECT_EQ(seriesNamed("E96"), StandardSeries::e96);
   EXPECT_EQ(seriesNamed("e192"), StandardSeries::e192);

@@ -86,6 +86,16 @@ const std::vector<Case>& cases() {
       {"bandpass 50 5k --source-ohms 50 --load-ohms 10k --load-farads 1n", {}},
       {"bandpass 300 3400 --load-ohms 4k7 --tolerance 10", {}},
       {"notch 60 --tolerance 5 --source-ohms 600 --load-ohms 47k", {}},
+      // Built from E12 capacitors and E96 resistors, whose values a single does not hold.
+      {"lowpass 10k --capacitors E12 --resistors E96", {}},
+      {"highpass 300 --capacitors E12 --resistors E96 --tolerance 5", {}},
+      {"bandpass 50 5k --capacitors E12 --resistors E96", {}},
+      {"bandpass 20 20k --capacitors E12 --resistors E96 --compensate", {}},
+      {"notch 50 --capacitors E12 --resistors E96", {}},
+      {"notch 60 --capacitors E12 --resistors E96 --source-ohms 600 --load-ohms 47k", {}},
+      {"lowpass 10k --capacitors E12 --resistors E96 --source-ohms 1k --load-ohms 10k "
+       "--load-farads 20p",
+       {}},
   };
   return table;
 }
