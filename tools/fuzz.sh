@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvanek-fuzz-XXXXXX")
-names=(number_reading key_script program_keys table_bytes terminal_keys design_batch)
+names=(number_reading key_script program_keys table_bytes terminal_keys design_batch stock_file)
 pids=()
 for name in "${names[@]}"; do
   mkdir -p "$scratch/$name/corpus" "$scratch/$name/artifacts"

@@ -214,7 +214,9 @@ void appendKey(std::string& row, std::string_view key, bool first = false) {
 }  // namespace
 
 void writeJsonReport(const ReportRecord& record, std::ostream& out) {
-  out << reportJson(record).dump(2) << "\n";
+  // A file's name as typed (a stock file, the plot) need not be UTF-8: its other bytes are
+  // written as U+FFFD, where a strict dump would throw.
+  out << reportJson(record).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
 void appendJsonRow(std::string& row, const DesignReport& report) {

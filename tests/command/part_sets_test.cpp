@@ -252,5 +252,20 @@ TEST(PartSets, ADesignFromStockFilesTakesTheirValuesAsWritten) {
       << spice.out;
 }
 
+// A stock file's name need not be UTF-8: the text shows it escaped, JSON with U+FFFD.
+TEST(PartSets, AStockFileNamedInAnotherCharacterSetIsReported) {
+  const testing::ScratchFolder scratch("sets");
+  const std::string file = stockFile(scratch, "Widerst\xe4nde.txt", "1k\n1M\n");
+  const CommandRun json = runCommand("highpass 1.59 --resistors '" + file + "' --format json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["part_sets"]["resistors"]["set"],
+            scratch.path().string() + "/Widerst\uFFFDnde.txt");
+  const CommandRun text = runCommand("highpass 1.59 --resistors '" + file + "'");
+  EXPECT_NE(text.out.find("Resistors: " + scratch.path().string() + "/Widerst\\xe4nde.txt, "),
+            std::string::npos)
+      << text.out;
+}
+
 }  // namespace
 }  // namespace tolvanek
