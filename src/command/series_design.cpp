@@ -156,20 +156,18 @@ ChosenDesign designWithChosenParts(const DesignRequest& request, const Analysis&
   calculation.placeTargets(state);
   // The parts by the names the state stores them under (the notch's R1 and C1 stand for R2 and
   // C2 too), as chosen.
+  // The resistors aim at the screens' targets with the ladder's capacitors, at the exact values
+  // with a set's; the loading-corrected band pass aims at its own instead.
   DesignParts chosen{request.kind};
-  if (sets.capacitors.source == PartSet::Source::builtIn) {
-    for (const PartName c : {PartName::c1, PartName::c2, PartName::c3})
-      chosen.*partField(c) = state.*fieldOf(c);
+  const bool ladder = sets.capacitors.source == PartSet::Source::builtIn;
+  const DesignParts exact =
+      ladder ? DesignParts{request.kind} : capacitorsFromSet(request.kind, state, sets);
+  for (const PartName c : {PartName::c1, PartName::c2, PartName::c3})
+    chosen.*partField(c) = ladder ? state.*fieldOf(c) : exact.*partField(c);
+  if (!analysis.compensate) {
     for (const ResistorPair& pair : calculation.resistors) {
-      chosen.*partField(resistorStoredIn(pair.result)) = snap(state.*pair.target);
-    }
-  } else {
-    const DesignParts exact = capacitorsFromSet(request.kind, state, sets);
-    for (const PartName c : {PartName::c1, PartName::c2, PartName::c3})
-      chosen.*partField(c) = exact.*partField(c);
-    for (const ResistorPair& pair : calculation.resistors) {
-      chosen.*partField(resistorStoredIn(pair.result)) =
-          snap(exact.*partField(resistorStoredIn(pair.result)));
+      const PartName name = resistorStoredIn(pair.result);
+      chosen.*partField(name) = snap(ladder ? state.*pair.target : exact.*partField(name));
     }
   }
   if (analysis.compensate) {
