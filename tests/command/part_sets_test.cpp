@@ -211,6 +211,17 @@ TEST(PartSets, SeriesIsTheSameAsResistors) {
   }
 }
 
+// The loading-corrected band pass needs only its corrected resistors within the window: its
+// sections' own R1, 318 ohms, lies below it.
+TEST(PartSets, ACompensatedBandPassSnapsOnlyItsCorrectedResistors) {
+  const CommandRun run =
+      runCommand("bandpass 50 5k --compensate --resistors E96 --min-ohms 330 --format json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json parts = nlohmann::json::parse(run.out)["parts"];
+  EXPECT_EQ(parts["R1"]["ohms"], 365.0);
+  EXPECT_EQ(parts["R2"]["ohms"], 2740.0);
+}
+
 // The ladder and the table named are today's design, the sets' line added.
 TEST(PartSets, TheLadderAndTheTableNamedAreThePlainDesign) {
   for (const char* kind : {"lowpass 1k", "bandpass 20 20k --tolerance 5", "notch 60"}) {
