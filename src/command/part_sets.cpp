@@ -72,20 +72,28 @@ void readCapacitorRange(const std::string& text, PartSet& set) {
   set.high = *high;
 }
 
-void readCapacitorSet(const std::string& text, PartSet& set) {
-  if (text.empty() || sameLetters(text, "ladder")) return;
-  if (const auto series = capacitorSeriesNamed(text)) {
+// A set named `series` (a series the parts come in), or else a stock file; a name that looks
+// like a series but is none of `choices` is refused.
+void readSeriesOrFile(const std::string& text, std::optional<StandardSeries> series,
+                      std::string_view parts, std::string_view choices, PartSet& set) {
+  if (series) {
     set.source = PartSet::Source::series;
     set.series = series;
     return;
   }
   if (looksLikeSeries(text)) {
-    throw UsageFault{"unknown capacitor series " + inQuotes(text) +
-                     ": choose ladder, E3, E6, E12 or E24, or name a stock file (./" +
-                     printableText(text) + " for a file of that name)"};
+    throw UsageFault{"unknown " + std::string(parts) + " series " + inQuotes(text) + ": choose " +
+                     std::string(choices) + ", or name a stock file (./" + printableText(text) +
+                     " for a file of that name)"};
   }
   set.source = PartSet::Source::file;
   set.file = text;
+}
+
+void readCapacitorSet(const std::string& text, PartSet& set) {
+  if (text.empty() || sameLetters(text, "ladder")) return;
+  readSeriesOrFile(text, capacitorSeriesNamed(text), "capacitor", "ladder, E3, E6, E12 or E24",
+                   set);
 }
 
 void readResistorSet(const std::string& text, std::string_view seriesText, PartSet& set) {
@@ -106,18 +114,7 @@ void readResistorSet(const std::string& text, std::string_view seriesText, PartS
                      " name different resistors: give one of them"};
   }
   if (sameLetters(text, "table")) return;
-  if (const auto series = seriesNamed(text)) {
-    set.source = PartSet::Source::series;
-    set.series = series;
-    return;
-  }
-  if (looksLikeSeries(text)) {
-    throw UsageFault{"unknown resistor series " + inQuotes(text) +
-                     ": choose table, E12, E24, E48, E96 or E192, or name a stock file (./" +
-                     printableText(text) + " for a file of that name)"};
-  }
-  set.source = PartSet::Source::file;
-  set.file = text;
+  readSeriesOrFile(text, seriesNamed(text), "resistor", "table, E12, E24, E48, E96 or E192", set);
 }
 
 // The set's values within its bounds, from its series or its file; none left is a usage error.
