@@ -52,7 +52,7 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
                    "parallel pair, the notch's R3 as two R1 in parallel");
   command.add_option("--series", a.series,
                      "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table "
-                     "(the same as --resistors)");
+                     "(--resistors over the whole series, 1 Ohm to 10 MOhm)");
   command.add_flag("--compensate", a.compensate,
                    "Band pass: R1 and R2 chosen so that the loaded edges fall on the request");
   command.add_option("--plot", a.plot, "Write the magnitude and phase to FILE.svg or FILE.png");

@@ -167,6 +167,12 @@ PartSets partSetsOf(const PartSetArguments& a, std::string_view series) {
   readCapacitorSet(a.capacitors, sets.capacitors);
   if (!a.capRange.empty()) readCapacitorRange(a.capRange, sets.capacitors);
   readResistorSet(a.resistors, series, sets.resistors);
+  if (!series.empty() && a.resistors.empty()) {
+    // --series, the older form, keeps snapping over the whole series unless a bound is given,
+    // so that its designs stay what they were.
+    sets.resistors.low = kWholeSeriesLowOhms;
+    sets.resistors.high = kWholeSeriesHighOhms;
+  }
   if (!a.minOhms.empty()) sets.resistors.low = ohmsOf("--min-ohms", a.minOhms);
   if (!a.maxOhms.empty()) sets.resistors.high = ohmsOf("--max-ohms", a.maxOhms);
   if (sets.resistors.low > sets.resistors.high) {

@@ -202,13 +202,18 @@ TEST(PartSets, EachBadSetGivesOneLineAndItsStatus) {
   }
 }
 
-TEST(PartSets, SeriesIsTheSameAsResistors) {
-  for (const char* kind : {"lowpass 1k", "bandpass 50 5k --compensate", "notch 60"}) {
-    const CommandRun resistors = runCommand(std::string(kind) + " --resistors E96");
-    ASSERT_EQ(resistors.status, 0) << resistors.err;
-    EXPECT_EQ(runCommand(std::string(kind) + " --series E96").out, resistors.out);
-    EXPECT_EQ(runCommand(std::string(kind) + " --series e96 --resistors E96").out, resistors.out);
+// --series is --resistors over the whole series, 1 ohm to 10 megohm, so that its designs stay
+// what they were: a 9 kHz notch's R3 of 88.4 ohms among them.
+TEST(PartSets, SeriesIsTheSameAsResistorsOverTheWholeSeries) {
+  for (const char* kind : {"lowpass 1k", "bandpass 50 5k --compensate", "notch 60", "notch 9k"}) {
+    const CommandRun whole =
+        runCommand(std::string(kind) + " --resistors E96 --min-ohms 1 --max-ohms 10M");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(runCommand(std::string(kind) + " --series E96").out, whole.out);
+    const CommandRun windowed = runCommand(std::string(kind) + " --resistors E96");
+    EXPECT_EQ(runCommand(std::string(kind) + " --series e96 --resistors E96").out, windowed.out);
   }
+  EXPECT_NE(runCommand("notch 9k --resistors E96").status, 0);
 }
 
 // The loading-corrected band pass needs only its corrected resistors within the window: its

@@ -28,6 +28,8 @@ std::vector<double> seriesWithin(StandardSeries series, double low, double high)
 
 // Every value of the series from 1 ohm to 10 megohm inclusive, ascending, in ohms.
 std::span<const double> seriesValues(StandardSeries series);
+inline constexpr double kWholeSeriesLowOhms = 1;
+inline constexpr double kWholeSeriesHighOhms = 1e7;
 
 // The value nearest to `target` by the drive C tables' rule: the first value above the target
 // and the one before it, both as singles, the lower one when their distances are equal.
