@@ -64,7 +64,9 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
   command->add_option("--tolerance", options_.tolerance,
                       "Resistor tolerance in percent: 1 (the default), 5 or 10; 5% is 5");
   command->add_option("--format", options_.format,
-                      "text (the default), json, csv or spice; csv or json with --batch");
+                      "text (the default), json, csv, spice (a plain netlist), ngspice (a "
+                      "netlist that measures the figures), bom (the parts as CSV) or kicad (a "
+                      "KiCad 6 schematic); csv or json with --batch");
   command->add_option("--batch", options_.batch,
                       "One design per line kind,frequency,upper,tolerance (- for standard input)");
   command
@@ -77,8 +79,9 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design lowpass 1k --tolerance 5\n"
       "  tolvanek design highpass 15kHz --tolerance 10 --format json\n"
       "  tolvanek design bandpass 50 5k --format csv\n"
-      "  tolvanek design notch 60Hz --tolerance 5 --format spice > notch.cir && ngspice -b "
+      "  tolvanek design notch 60Hz --tolerance 5 --format ngspice > notch.cir && ngspice -b "
       "notch.cir\n"
+      "  tolvanek design lowpass 10k --source-ohms 1k --format kicad > lowpass.kicad_sch\n"
       "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
       "  tolvanek design notch 60 --tolerance 5 --spread --cap-tolerance 5 --plot notch.svg\n"
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"

@@ -1,6 +1,7 @@
-// The design command's formats: one writer each for text, JSON, CSV and SPICE, behind one
-// dispatch, and the rows a batch writes. A new format is a value of ReportFormat, its name in
-// reportFormatOf, its case in writeReport and a writer file of its own.
+// The design command's formats: one writer each for text, JSON, CSV, the SPICE netlists, the
+// bill of materials and the KiCad schematic, behind one dispatch, and the rows a batch writes.
+// A new format is a value of ReportFormat, its name in reportFormatOf, its case in writeReport
+// and a writer file of its own.
 #pragma once
 
 #include <iosfwd>
@@ -64,10 +65,26 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
 
 // ---- SPICE (spice_writer.cpp) ----
 
-// A netlist of the design for ngspice in batch mode: an AC source of 1 V at node in, the
-// output open at node out, an .ac sweep around the reported figures and .meas lines for them,
-// and a control block that measures how far each reported frequency lies from ngspice's, in
-// parts per million.
-std::string spiceNetlist(const DesignReport& report);
+// A netlist of the design that any SPICE reads: an AC source of 1 V at node in (behind the
+// source resistance at node src), the network, the load at node out, an .ac sweep by decades
+// two decades either side of the reported figures, and a .print of the output's gain and phase.
+std::string plainSpiceNetlist(const DesignReport& report);
+// A netlist of the design for ngspice in batch mode: the same circuit, an .ac sweep around the
+// reported figures and .meas lines for them, and a control block that measures how far each
+// reported frequency lies from ngspice's, in parts per million.
+std::string ngspiceNetlist(const DesignReport& report);
+
+// ---- Bill of materials (bom_writer.cpp) ----
+
+// CSV, one row a part: reference, value, quantity (2 for two in parallel), series, tolerance,
+// description. The source and the load are not the filter's parts and are left out.
+void writeBomReport(const ReportRecord& record, std::ostream& out);
+
+// ---- KiCad schematic (kicad_writer.cpp) ----
+
+// A KiCad 6 schematic (.kicad_sch) of the design: the parts with their values, each pin on a
+// net label (In, Out, GND, the network's own nets; Source behind a source resistance), the
+// source and the load as parts of their own that stay out of the bill of materials.
+void writeKicadSchematic(const ReportRecord& record, std::ostream& out);
 
 }  // namespace tolvanek
