@@ -34,9 +34,9 @@ std::string descriptionOf(const BuiltPart& part) {
 
 }  // namespace
 
-void writeBomReport(const ReportRecord& record, std::ostream& out) {
+void writeBomReport(std::span<const BuiltPart> parts, std::ostream& out) {
   std::string rows = "reference,value,quantity,series,tolerance,description\n";
-  for (const BuiltPart& part : builtPartsOf(record)) {
+  for (const BuiltPart& part : parts) {
     for (const std::string& field :
          {std::string(textOf(part.name)), partValueText(part.value), std::to_string(part.count),
           part.series, shortestText(part.tolerancePercent) + "%"}) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,7 +159,7 @@ std::string netOf(std::string_view node) {
 // What the schematic holds, in the order drawn: the source's resistance, the filter's parts in
 // the netlist's order (a parallel pair as two symbols side by side, the second numbered after
 // the design's last part of its letter), then the load.
-std::vector<Placed> placedParts(const ReportRecord& record, const std::vector<BuiltPart>& built) {
+std::vector<Placed> placedParts(const DesignReport& report, std::span<const BuiltPart> built) {
   int lastResistor = 0, lastCapacitor = 0;
   for (const BuiltPart& part : built) {
     const int number = textOf(part.name)[1] - '0';
@@ -166,12 +167,12 @@ std::vector<Placed> placedParts(const ReportRecord& record, const std::vector<Bu
     last = std::max(last, number);
   }
   std::vector<Placed> placed;
-  const Circuit& circuit = record.design.request.circuit;
+  const Circuit& circuit = report.request.circuit;
   if (circuit.sourceOhms > 0) {
     placed.push_back({"RS1", true, partValueText(static_cast<double>(circuit.sourceOhms)), "Source",
                       "In", false});
   }
-  for (const SpiceElement& element : networkOf(record.design.request.kind).spiceElements) {
+  for (const SpiceElement& element : networkOf(report.request.kind).spiceElements) {
     const auto part = std::find_if(built.begin(), built.end(),
                                    [&](const BuiltPart& p) { return p.name == element.part; });
     if (part == built.end()) continue;
@@ -236,10 +237,9 @@ void writeNetLabel(std::string_view net, Length x, bool top, Identifiers& ids, s
 
 }  // namespace
 
-void writeKicadSchematic(const ReportRecord& record, std::ostream& out) {
-  const DesignReport& report = record.design;
-  const std::vector<BuiltPart> built = builtPartsOf(record);
-  const std::vector<Placed> placed = placedParts(record, built);
+void writeKicadSchematic(const DesignReport& report, std::span<const BuiltPart> built,
+                         std::ostream& out) {
+  const std::vector<Placed> placed = placedParts(report, built);
   std::string design = plainSpiceNetlist(report);
   for (const Placed& part : placed) design += part.reference + "=" + part.value + "\n";
   Identifiers ids(design);

@@ -26,10 +26,10 @@ void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& 
       out << ngspiceNetlist(record.design);
       break;
     case ReportFormat::bom:
-      writeBomReport(record, out);
+      writeBomReport(builtPartsOf(record), out);
       break;
     case ReportFormat::kicad:
-      writeKicadSchematic(record, out);
+      writeKicadSchematic(record.design, builtPartsOf(record), out);
       break;
   }
 }

@@ -6,9 +6,11 @@
 
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "command/built_parts.h"
 #include "command/filter_design.h"
 #include "command/option_checks.h"
 #include "command/report_record.h"
@@ -76,15 +78,18 @@ std::string ngspiceNetlist(const DesignReport& report);
 
 // ---- Bill of materials (bom_writer.cpp) ----
 
-// CSV, one row a part: reference, value, quantity (2 for two in parallel), series, tolerance,
-// description. The source and the load are not the filter's parts and are left out.
-void writeBomReport(const ReportRecord& record, std::ostream& out);
+// CSV, one row a part of `parts` (builtPartsOf): reference, value, quantity (2 for two in
+// parallel), series, tolerance, description. The source and the load are not the filter's parts
+// and are left out.
+void writeBomReport(std::span<const BuiltPart> parts, std::ostream& out);
 
 // ---- KiCad schematic (kicad_writer.cpp) ----
 
-// A KiCad 6 schematic (.kicad_sch) of the design: the parts with their values, each pin on a
-// net label (In, Out, GND, the network's own nets; Source behind a source resistance), the
-// source and the load as parts of their own that stay out of the bill of materials.
-void writeKicadSchematic(const ReportRecord& record, std::ostream& out);
+// A KiCad 6 schematic (.kicad_sch) of the report's network built of `parts` (builtPartsOf): the
+// parts with their values, a parallel pair as two symbols, each pin on a net label (In, Out,
+// GND, the network's own nets; Source behind a source resistance), the source and the load as
+// parts of their own that stay out of the bill of materials.
+void writeKicadSchematic(const DesignReport& report, std::span<const BuiltPart> parts,
+                         std::ostream& out);
 
 }  // namespace tolvanek
