@@ -31,7 +31,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
   command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
   command.add_option("--cap-tolerance", a.capacitorTolerance,
-                     "Capacitor tolerance in percent for the spread, 0 up to but not 100 (10)");
+                     "Capacitor tolerance in percent for the spread and the bill of materials, 0 "
+                     "up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel");

@@ -156,7 +156,10 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
                                    {"--seed", &a.seed},
                                    {"--cap-tolerance", &a.capacitorTolerance}}) {
-    if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+    if (text->empty() || a.spread) continue;
+    // The bill of materials gives the capacitors' tolerance too.
+    if (text == &a.capacitorTolerance && format == ReportFormat::bom) continue;
+    throw UsageFault{std::string(name) + " goes with --spread"};
   }
   if (!a.samples.empty()) {
     const auto samples = wholeNumber(a.samples);

@@ -91,7 +91,7 @@ std::string plainSpiceNetlist(const DesignReport& report) {
   }
   const double from = decadeOf(lowest / 100, false), to = decadeOf(highest * 100, true);
   out << "* the response at node out from " << hertzText(from) << " to " << hertzText(to) << "\n"
-      << ".ac dec " << kPlainPointsPerDecade << " " << shortestText(from) << " " << shortestText(to)
+      << ".ac dec " << kPlainPointsPerDecade << " " << plainDigits(from) << " " << plainDigits(to)
       << "\n"
       << ".print ac vdb(out) vp(out)\n"
       << ".end\n";
