@@ -55,7 +55,7 @@ std::string fileString(std::string_view text) {
 }
 
 // The file's identifiers, the same for the same design, different for another: a hash of the
-// design's own netlist and a count, written as random (version 4) UUIDs.
+// design's title and parts and a count, written as random (version 4) UUIDs.
 class Identifiers {
  public:
   explicit Identifiers(std::string_view design) {
@@ -240,13 +240,15 @@ void writeNetLabel(std::string_view net, Length x, bool top, Identifiers& ids, s
 void writeKicadSchematic(const DesignReport& report, std::span<const BuiltPart> built,
                          std::ostream& out) {
   const std::vector<Placed> placed = placedParts(report, built);
-  std::string design = plainSpiceNetlist(report);
-  for (const Placed& part : placed) design += part.reference + "=" + part.value + "\n";
-  Identifiers ids(design);
-
   const std::string title = std::string(kindInfo(report.request.kind).title) + ", " +
                             requestedText(report) + ", " +
                             std::to_string(report.request.tolerance) + " % resistors";
+  std::string design = title + "\n";
+  for (const Placed& part : placed) {
+    design += part.reference + " " + part.top + " " + part.bottom + " " + part.value + "\n";
+  }
+  Identifiers ids(design);
+
   std::string note = title;
   for (const bool resistors : {true, false}) {
     const auto part = std::find_if(built.begin(), built.end(), [resistors](const BuiltPart& p) {
