@@ -10,20 +10,6 @@
 namespace tolvanek {
 namespace {
 
-// A field as written, in double quotes when it holds a comma, a quote or a line end.
-void appendField(std::string& row, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    row += text;
-    return;
-  }
-  row += '"';
-  for (char c : text) {
-    if (c == '"') row += '"';
-    row += c;
-  }
-  row += '"';
-}
-
 // "resistor, 1 %", "capacitor, 10 %, two in parallel make 2u".
 std::string descriptionOf(const BuiltPart& part) {
   std::string text = part.isResistor() ? "resistor, " : "capacitor, ";
@@ -40,10 +26,10 @@ void writeBomReport(std::span<const BuiltPart> parts, std::ostream& out) {
     for (const std::string& field :
          {std::string(textOf(part.name)), partValueText(part.value), std::to_string(part.count),
           part.series, shortestText(part.tolerancePercent) + "%"}) {
-      appendField(rows, field);
+      appendCsvField(rows, field);
       rows += ',';
     }
-    appendField(rows, descriptionOf(part));
+    appendCsvField(rows, descriptionOf(part));
     rows += '\n';
   }
   out << rows;

@@ -53,6 +53,9 @@ void appendJsonFailureRow(std::string& row, long line, std::string_view input,
 
 // ---- CSV (csv_writer.cpp) ----
 
+// A field appended to a row, in double quotes when it holds a comma, a quote or a line end.
+void appendCsvField(std::string& row, std::string_view text);
+
 // The header and the row of the report; one header for every kind, the columns a kind does
 // not have left empty, the analysis's columns before the error column, which stays the last.
 void writeCsvReport(const ReportRecord& record, std::ostream& out);

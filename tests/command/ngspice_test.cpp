@@ -19,26 +19,26 @@ namespace {
 using testing::CommandRun;
 using testing::runCommand;
 
-// "name = value" of every measurement ngspice printed (progress notes may share the line).
-std::map<std::string, double> measurementsOf(const std::string& output) {
-  static const std::regex measurement(R"(([a-z_]+)\s+=\s+([-+0-9.eE]+))");
+// Each name and number of the output that `pattern` (two groups) matches.
+std::map<std::string, double> namedNumbers(const std::string& output, const std::regex& pattern) {
   std::map<std::string, double> values;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), measurement);
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), pattern);
        it != std::sregex_iterator(); ++it) {
     values[(*it)[1]] = std::stod((*it)[2]);
   }
   return values;
 }
 
+// "name = value" of every measurement ngspice printed (progress notes may share the line).
+std::map<std::string, double> measurementsOf(const std::string& output) {
+  static const std::regex measurement(R"(([a-z_]+)\s+=\s+([-+0-9.eE]+))");
+  return namedNumbers(output, measurement);
+}
+
 // "depth_db = -4.665e+01 at= 5.951e+01": where a min or max measurement found its value.
 std::map<std::string, double> whereMeasured(const std::string& output) {
-  static const std::regex measurement(R"(([a-z_]+)\s+=\s+[-+0-9.eE]+\s+at=\s*([-+0-9.eE]+))");
-  std::map<std::string, double> places;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), measurement);
-       it != std::sregex_iterator(); ++it) {
-    places[(*it)[1]] = std::stod((*it)[2]);
-  }
-  return places;
+  static const std::regex place(R"(([a-z_]+)\s+=\s+[-+0-9.eE]+\s+at=\s*([-+0-9.eE]+))");
+  return namedNumbers(output, place);
 }
 
 std::string simulatedOutput(const std::string& netlist) {
