@@ -202,6 +202,10 @@ void appendFigure(std::string& row, double value) {
 
 }  // namespace
 
+void appendCsvField(std::string& row, std::string_view text) {
+  appendField(row, text);
+}
+
 void appendCsvHeader(std::string& row, bool circuit) {
   appendDesignColumns(row);
   if (circuit) row += kCircuitColumns;

@@ -46,7 +46,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
   command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
   command.add_option("--cap-tolerance", a.capacitorTolerance,
-                     "Capacitor tolerance in percent for the spread, 0 up to but not 100 (10)");
+                     "Capacitor tolerance in percent for the spread and the bill of materials, 0 "
+                     "up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel");
@@ -81,7 +82,9 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
   command->add_option("--tolerance", options_.tolerance,
                       "Resistor tolerance in percent: 1 (the default), 5 or 10; 5% is 5");
   command->add_option("--format", options_.format,
-                      "text (the default), json, csv or spice; csv or json with --batch");
+                      "text (the default), json, csv, spice (a plain netlist), ngspice (a "
+                      "netlist that measures the figures), bom (the parts as CSV) or kicad (a "
+                      "KiCad 6 schematic); csv or json with --batch");
   command->add_option("--batch", options_.batch,
                       "One design per line kind,frequency,upper,tolerance (- for standard input)");
   command
@@ -94,8 +97,9 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design lowpass 1k --tolerance 5\n"
       "  tolvanek design highpass 15kHz --tolerance 10 --format json\n"
       "  tolvanek design bandpass 50 5k --format csv\n"
-      "  tolvanek design notch 60Hz --tolerance 5 --format spice > notch.cir && ngspice -b "
+      "  tolvanek design notch 60Hz --tolerance 5 --format ngspice > notch.cir && ngspice -b "
       "notch.cir\n"
+      "  tolvanek design lowpass 10k --source-ohms 1k --format kicad > lowpass.kicad_sch\n"
       "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
       "  tolvanek design notch 60 --tolerance 5 --spread --cap-tolerance 5 --plot notch.svg\n"
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"

@@ -94,13 +94,41 @@ Circuit circuitOf(const AnalysisArguments& a) {
   return circuit;
 }
 
+namespace {
+
+constexpr ReportFormat kFormats[] = {ReportFormat::text,  ReportFormat::json,    ReportFormat::csv,
+                                     ReportFormat::spice, ReportFormat::ngspice, ReportFormat::bom,
+                                     ReportFormat::kicad};
+
+}  // namespace
+
+std::string_view nameOf(ReportFormat format) {
+  switch (format) {
+    case ReportFormat::text:
+      return "text";
+    case ReportFormat::json:
+      return "json";
+    case ReportFormat::csv:
+      return "csv";
+    case ReportFormat::spice:
+      return "spice";
+    case ReportFormat::ngspice:
+      return "ngspice";
+    case ReportFormat::bom:
+      return "bom";
+    case ReportFormat::kicad:
+      break;
+  }
+  return "kicad";
+}
+
 ReportFormat reportFormatOf(std::string_view name, bool batch) {
   if (name.empty()) return batch ? ReportFormat::csv : ReportFormat::text;
-  if (name == "text") return ReportFormat::text;
-  if (name == "json") return ReportFormat::json;
-  if (name == "csv") return ReportFormat::csv;
-  if (name == "spice") return ReportFormat::spice;
-  throw UsageFault{"format " + inQuotes(name) + " is not text, json, csv or spice"};
+  for (const ReportFormat format : kFormats) {
+    if (name == nameOf(format)) return format;
+  }
+  throw UsageFault{"format " + inQuotes(name) +
+                   " is not text, json, csv, spice, ngspice, bom or kicad"};
 }
 
 DesignRequest requestOf(std::string_view kindText, std::span<const std::string_view> frequencies,
@@ -128,7 +156,10 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
                                    {"--seed", &a.seed},
                                    {"--cap-tolerance", &a.capacitorTolerance}}) {
-    if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+    if (text->empty() || a.spread) continue;
+    // The bill of materials gives the capacitors' tolerance too.
+    if (text == &a.capacitorTolerance && format == ReportFormat::bom) continue;
+    throw UsageFault{std::string(name) + " goes with --spread"};
   }
   if (!a.samples.empty()) {
     const auto samples = wholeNumber(a.samples);
@@ -178,9 +209,12 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
     analysis.plot = a.plot;
     analysis.plotFormat = *plotFormat;
   }
-  if (format == ReportFormat::spice && (analysis.spread || analysis.alternatives)) {
+  // The netlists, the bill of materials and the schematic carry the parts alone.
+  const bool partsOnly = format == ReportFormat::spice || format == ReportFormat::ngspice ||
+                         format == ReportFormat::bom || format == ReportFormat::kicad;
+  if (partsOnly && (analysis.spread || analysis.alternatives)) {
     throw UsageFault{std::string(analysis.spread ? "--spread" : "--alternatives") +
-                     " writes text, json or csv, not spice"};
+                     " writes text, json or csv, not " + std::string(nameOf(format))};
   }
   if (format == ReportFormat::csv && analysis.alternatives) {
     throw UsageFault{"--alternatives writes text or json, not csv"};

@@ -18,11 +18,13 @@
 
 namespace tolvanek {
 
-enum class ReportFormat { text, json, csv, spice };
+enum class ReportFormat { text, json, csv, spice, ngspice, bom, kicad };
 
-// The format named "text", "json", "csv" or "spice"; none named, text for one design and csv for
-// a batch.
+// The format named "text", "json", "csv", "spice", "ngspice", "bom" or "kicad"; none named, text
+// for one design and csv for a batch.
 ReportFormat reportFormatOf(std::string_view name, bool batch);
+// The format's name as typed.
+std::string_view nameOf(ReportFormat format);
 
 // The request of one design from its kind, frequency texts and tolerance text (empty: 1).
 DesignRequest requestOf(std::string_view kindText, std::span<const std::string_view> frequencies,

@@ -20,7 +20,16 @@ void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& 
       writeCsvReport(record, out);
       break;
     case ReportFormat::spice:
-      out << spiceNetlist(record.design);
+      out << plainSpiceNetlist(record.design);
+      break;
+    case ReportFormat::ngspice:
+      out << ngspiceNetlist(record.design);
+      break;
+    case ReportFormat::bom:
+      writeBomReport(builtPartsOf(record), out);
+      break;
+    case ReportFormat::kicad:
+      writeKicadSchematic(record.design, builtPartsOf(record), out);
       break;
   }
 }

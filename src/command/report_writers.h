@@ -1,13 +1,16 @@
-// The design command's formats: one writer each for text, JSON, CSV and SPICE, behind one
-// dispatch, and the rows a batch writes. A new format is a value of ReportFormat, its name in
-// reportFormatOf, its case in writeReport and a writer file of its own.
+// The design command's formats: one writer each for text, JSON, CSV, the SPICE netlists, the
+// bill of materials and the KiCad schematic, behind one dispatch, and the rows a batch writes.
+// A new format is a value of ReportFormat, its name in reportFormatOf, its case in writeReport
+// and a writer file of its own.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "command/built_parts.h"
 #include "command/filter_design.h"
 #include "command/option_checks.h"
 #include "command/report_record.h"
@@ -50,6 +53,9 @@ void appendJsonFailureRow(std::string& row, long line, std::string_view input,
 
 // ---- CSV (csv_writer.cpp) ----
 
+// A field appended to a row, in double quotes when it holds a comma, a quote or a line end.
+void appendCsvField(std::string& row, std::string_view text);
+
 // The header and the row of the report; one header for every kind, the columns a kind does
 // not have left empty, the analysis's columns before the error column, which stays the last.
 void writeCsvReport(const ReportRecord& record, std::ostream& out);
@@ -64,10 +70,29 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
 
 // ---- SPICE (spice_writer.cpp) ----
 
-// A netlist of the design for ngspice in batch mode: an AC source of 1 V at node in, the
-// output open at node out, an .ac sweep around the reported figures and .meas lines for them,
-// and a control block that measures how far each reported frequency lies from ngspice's, in
-// parts per million.
-std::string spiceNetlist(const DesignReport& report);
+// A netlist of the design that any SPICE reads: an AC source of 1 V at node in (behind the
+// source resistance at node src), the network, the load at node out, an .ac sweep by decades
+// two decades either side of the reported figures, and a .print of the output's gain and phase.
+std::string plainSpiceNetlist(const DesignReport& report);
+// A netlist of the design for ngspice in batch mode: the same circuit, an .ac sweep around the
+// reported figures and .meas lines for them, and a control block that measures how far each
+// reported frequency lies from ngspice's, in parts per million.
+std::string ngspiceNetlist(const DesignReport& report);
+
+// ---- Bill of materials (bom_writer.cpp) ----
+
+// CSV, one row a part of `parts` (builtPartsOf): reference, value, quantity (2 for two in
+// parallel), series, tolerance, description. The source and the load are not the filter's parts
+// and are left out.
+void writeBomReport(std::span<const BuiltPart> parts, std::ostream& out);
+
+// ---- KiCad schematic (kicad_writer.cpp) ----
+
+// A KiCad 6 schematic (.kicad_sch) of the report's network built of `parts` (builtPartsOf): the
+// parts with their values, a parallel pair as two symbols, each pin on a net label (In, Out,
+// GND, the network's own nets; Source behind a source resistance), the source and the load as
+// parts of their own that stay out of the bill of materials.
+void writeKicadSchematic(const DesignReport& report, std::span<const BuiltPart> parts,
+                         std::ostream& out);
 
 }  // namespace tolvanek

@@ -1,5 +1,9 @@
-// The SPICE netlist of a design.
+// The SPICE netlists of a design: a plain one for any SPICE, and one for ngspice that measures
+// the report's figures.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +13,9 @@
 
 namespace tolvanek {
 namespace {
+
+// Fine enough that a half-power point read between two points lies within a part per million.
+constexpr int kPlainPointsPerDecade = 1000;
 
 std::string number(long double value) {
   return shortestText(static_cast<double>(value));
@@ -34,10 +41,8 @@ std::string spiceCondition(const SpiceMeasure& measure) {
   return when;
 }
 
-}  // namespace
-
-std::string spiceNetlist(const DesignReport& report) {
-  std::ostringstream out;
+// The title, the source and load and the network's elements, as both netlists begin.
+void writeCircuit(const DesignReport& report, std::ostream& out) {
   out << "* tolvanek design " << nameOf(report.request.kind) << ": " << requestedText(report)
       << ", " << report.request.tolerance << " % resistors\n";
   const Circuit& circuit = report.request.circuit;
@@ -59,6 +64,45 @@ std::string spiceNetlist(const DesignReport& report) {
     out << textOf(element.part) << " " << element.from << " " << element.to << " "
         << shortestText(partValue(report, element.part)) << "\n";
   }
+}
+
+// A decade's power of ten at or below `hertz` (`up`: at or above).
+double decadeOf(double hertz, bool up) {
+  const double exponent = up ? std::ceil(std::log10(hertz)) : std::floor(std::log10(hertz));
+  return std::pow(10.0, exponent);
+}
+
+}  // namespace
+
+std::string plainSpiceNetlist(const DesignReport& report) {
+  std::ostringstream out;
+  writeCircuit(report, out);
+  // Two decades either side of everything the report asks for and gives, in whole decades.
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  const auto take = [&](double hertz) {
+    if (!(hertz > 0) || !std::isfinite(hertz)) return;
+    lowest = std::min(lowest, hertz);
+    highest = std::max(highest, hertz);
+  };
+  take(report.request.frequency);
+  take(report.request.upper);
+  for (const AchievedFigure& figure : report.achieved) {
+    if (figure.info->form == FigureForm::hertz) take(static_cast<double>(figure.value));
+  }
+  const double from = decadeOf(lowest / 100, false), to = decadeOf(highest * 100, true);
+  out << "* the response at node out from " << hertzText(from) << " to " << hertzText(to) << "\n"
+      << ".ac dec " << kPlainPointsPerDecade << " " << plainDigits(from) << " " << plainDigits(to)
+      << "\n"
+      << ".print ac vdb(out) vp(out)\n"
+      << ".end\n";
+  return out.str();
+}
+
+std::string ngspiceNetlist(const DesignReport& report) {
+  std::ostringstream out;
+  writeCircuit(report, out);
+  const Circuit& circuit = report.request.circuit;
+  const Network& network = networkOf(report.request.kind);
   std::vector<long double> figures;
   for (const AchievedFigure& figure : report.achieved) figures.push_back(figure.value);
   const SpiceAnalysis analysis =

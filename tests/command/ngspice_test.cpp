@@ -1,6 +1,7 @@
-// The design command's figures against ngspice's AC analysis of the command's own netlist: every
-// frequency to 1e-6 relative, every gain and depth to 0.01 dB. The netlist's control block
-// measures each frequency's distance from the reported one in parts per million.
+// The design command's figures against ngspice's AC analysis of the command's own netlists: every
+// frequency to 1e-6 relative, every gain and depth to 0.01 dB. The ngspice netlist's control
+// block measures each frequency's distance from the reported one in parts per million; the plain
+// netlist is measured on its own sweep.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "command/command_run.h"
 
@@ -17,28 +19,57 @@ namespace {
 using testing::CommandRun;
 using testing::runCommand;
 
-// "name = value" of every measurement ngspice printed (progress notes may share the line).
-std::map<std::string, double> measurementsOf(const std::string& output) {
-  static const std::regex measurement(R"(([a-z_]+)\s+=\s+([-+0-9.eE]+))");
+// Each name and number of the output that `pattern` (two groups) matches.
+std::map<std::string, double> namedNumbers(const std::string& output, const std::regex& pattern) {
   std::map<std::string, double> values;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), measurement);
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), pattern);
        it != std::sregex_iterator(); ++it) {
     values[(*it)[1]] = std::stod((*it)[2]);
   }
   return values;
 }
 
-std::map<std::string, double> simulate(const std::string& netlist) {
+// "name = value" of every measurement ngspice printed (progress notes may share the line).
+std::map<std::string, double> measurementsOf(const std::string& output) {
+  static const std::regex measurement(R"(([a-z_]+)\s+=\s+([-+0-9.eE]+))");
+  return namedNumbers(output, measurement);
+}
+
+// "depth_db = -4.665e+01 at= 5.951e+01": where a min or max measurement found its value.
+std::map<std::string, double> whereMeasured(const std::string& output) {
+  static const std::regex place(R"(([a-z_]+)\s+=\s+[-+0-9.eE]+\s+at=\s*([-+0-9.eE]+))");
+  return namedNumbers(output, place);
+}
+
+std::string simulatedOutput(const std::string& netlist) {
   const testing::ScratchFolder scratch("ngspice");
   const testing::fs::path& folder = scratch.path();
   std::ofstream(folder / "design.cir") << netlist;
   const std::string command =
       "cd " + folder.string() + " && ngspice -b design.cir >out.txt 2>&1 </dev/null";
   const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << testing::readFile(folder / "out.txt");
-  std::map<std::string, double> values = measurementsOf(testing::readFile(folder / "out.txt"));
-  return values;
+  const std::string output = testing::readFile(folder / "out.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+  return output;
+}
+
+std::map<std::string, double> simulate(const std::string& netlist) {
+  return measurementsOf(simulatedOutput(netlist));
+}
+
+// The plain netlist with the .meas lines of the ngspice netlist put before its .end: the
+// measures then read the plain netlist's own sweep.
+std::string withMeasures(const std::string& plain, const std::string& ngspice) {
+  std::string measures;
+  std::istringstream lines(ngspice);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".meas ac ")) measures += line + "\n";
+  }
+  const std::size_t end = plain.rfind(".end\n");
+  EXPECT_NE(end, std::string::npos) << plain;
+  EXPECT_EQ(end + 5, plain.size()) << plain;
+  return plain.substr(0, end) + measures + ".end\n";
 }
 
 struct Figure {
@@ -108,7 +139,7 @@ TEST(NgspiceAgreement, EveryFigureAgreesWithTheAcAnalysis) {
     const CommandRun json = runCommand(std::string(design.arguments) + " --format json");
     ASSERT_EQ(json.status, 0) << design.arguments << ": " << json.err;
     const nlohmann::json achieved = nlohmann::json::parse(json.out)["achieved"];
-    const CommandRun netlist = runCommand(std::string(design.arguments) + " --format spice");
+    const CommandRun netlist = runCommand(std::string(design.arguments) + " --format ngspice");
     ASSERT_EQ(netlist.status, 0) << design.arguments << ": " << netlist.err;
     const std::map<std::string, double> measured = simulate(netlist.out);
 
@@ -141,6 +172,58 @@ TEST(NgspiceAgreement, EveryFigureAgreesWithTheAcAnalysis) {
       EXPECT_NEAR(achieved[figure.key].get<double>(), figure.expected, figure.within)
           << design.arguments << ": " << figure.key;
     }
+  }
+}
+
+// The netlist for any SPICE: no control block, its own sweep by decades, and the same figures as
+// the report on that sweep: each frequency to the six digits ngspice prints of it, a notch within
+// a step of the sweep (a sampled minimum), every gain to 0.01 dB.
+TEST(NgspiceAgreement, ThePlainNetlistGivesTheReportsFiguresOnItsOwnSweep) {
+  // One step of 1000 points a decade.
+  const double step = std::pow(10.0, 1.0 / 1000) - 1;
+  for (const Case& design : cases()) {
+    const CommandRun json = runCommand(std::string(design.arguments) + " --format json");
+    ASSERT_EQ(json.status, 0) << design.arguments << ": " << json.err;
+    const nlohmann::json achieved = nlohmann::json::parse(json.out)["achieved"];
+    const CommandRun plain = runCommand(std::string(design.arguments) + " --format spice");
+    ASSERT_EQ(plain.status, 0) << design.arguments << ": " << plain.err;
+    for (const char* ngspiceOnly : {".control", ".endc", ".meas", ".save"})
+      EXPECT_EQ(plain.out.find(ngspiceOnly), std::string::npos) << plain.out;
+    // As it stands it runs and prints its whole sweep.
+    const std::string table = simulatedOutput(plain.out);
+    static const std::regex sweep(R"(\.ac dec (\d+) (\S+) (\S+)\n)");
+    std::smatch words;
+    ASSERT_TRUE(std::regex_search(plain.out, words, sweep)) << plain.out;
+    const long points =
+        std::lround(std::stod(words[1]) * std::log10(std::stod(words[3]) / std::stod(words[2]))) +
+        1;
+    EXPECT_NE(table.find("No. of Data Rows : " + std::to_string(points)), std::string::npos)
+        << design.arguments << ": " << table.substr(0, 2000);
+    const CommandRun ngspice = runCommand(std::string(design.arguments) + " --format ngspice");
+    ASSERT_EQ(ngspice.status, 0) << design.arguments << ": " << ngspice.err;
+    const std::string output = simulatedOutput(withMeasures(plain.out, ngspice.out));
+    const std::map<std::string, double> measured = measurementsOf(output);
+
+    int compared = 0;
+    for (const char* key : kFrequencies) {
+      if (!achieved.contains(key) || !measured.contains(key)) continue;
+      const double reported = achieved[key].get<double>();
+      EXPECT_NEAR(measured.at(key) / reported, 1, 1e-5) << design.arguments << ": " << key;
+      ++compared;
+    }
+    if (achieved.contains("peak_gain_db")) {
+      EXPECT_NEAR(measured.at("peak_gain_db"), achieved["peak_gain_db"].get<double>(), 0.01)
+          << design.arguments;
+      ++compared;
+    }
+    if (achieved.contains("notch_hz")) {
+      const double notch = achieved["notch_hz"].get<double>();
+      const std::map<std::string, double> places = whereMeasured(output);
+      ASSERT_TRUE(places.contains("depth_db")) << output;
+      EXPECT_NEAR(places.at("depth_db") / notch, 1, step) << design.arguments;
+      ++compared;
+    }
+    EXPECT_GT(compared, 0) << design.arguments;
   }
 }
 

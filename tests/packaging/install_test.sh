@@ -77,6 +77,8 @@ complete_words() {
 [[ $(complete_words tolvanek design n) == "notch " ]] || fail "design n: $(complete_words tolvanek design n)"
 [[ $(complete_words tolvanek design lowpass 1k --format j) == "json " ]] ||
   fail "design --format j: $(complete_words tolvanek design lowpass 1k --format j)"
+[[ $(complete_words tolvanek design lowpass 1k --format k) == "kicad " ]] ||
+  fail "design --format k: $(complete_words tolvanek design lowpass 1k --format k)"
 [[ $(complete_words tolvanek design notch 60 --series E1) == "E12 E192 " ]] ||
   fail "design --series E1: $(complete_words tolvanek design notch 60 --series E1)"
 [[ $(complete_words tolvanek design notch 60 --sp) == "--spread " ]] ||
