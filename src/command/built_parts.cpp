@@ -13,12 +13,17 @@ namespace tolvanek {
 std::vector<BuiltPart> builtPartsOf(const ReportRecord& record) {
   std::vector<BuiltPart> parts;
   parts.reserve(record.design.parts.size());
+  const PartSets& sets = record.analysis.sets;
+  const std::string resistorSeries = sets.resistors.source == PartSet::Source::builtIn
+                                         ? record.design.table
+                                         : sets.resistors.name(false);
+  const std::string capacitorSeries = sets.capacitors.name(true);
   for (const Part& part : record.design.parts) {
     const bool resistor = part.isResistor();
     parts.push_back({.name = part.name,
-                     .value = part.value,
+                     .value = part.precise,
                      .count = 1,
-                     .series = resistor ? record.design.table : "ladder",
+                     .series = resistor ? resistorSeries : capacitorSeries,
                      .tolerancePercent = resistor ? record.design.request.tolerance
                                                   : record.analysis.capacitorTolerance});
   }

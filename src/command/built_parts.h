@@ -14,7 +14,7 @@ struct BuiltPart {
   PartName name;
   double value;        // ohms or farads, of each component
   int count;           // 1, or 2 for two of `value` in parallel
-  std::string series;  // the resistor table or series, "ladder" for the capacitors
+  std::string series;  // the resistor table, series or stock file; the capacitors' set
   double tolerancePercent;
 
   bool isResistor() const { return tolvanek::isResistor(name); }
