@@ -40,6 +40,10 @@ struct AnalysisArguments {
   std::string sourceOhms;  // empty: 0
   std::string loadOhms;    // empty: open
   std::string loadFarads;  // empty: 0
+  // The further figures: frequencies to give the gain and phase at, and which figures ("basic"
+  // or "all"; empty: the further ones with a circuit or --at).
+  std::vector<std::string> at;
+  std::string figures;
 
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
@@ -49,6 +53,7 @@ struct AnalysisArguments {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
            alternatives || !series.empty() || compensate || !plot.empty();
   }
+  bool figuresGiven() const { return !at.empty() || !figures.empty(); }
 };
 
 // The analysis options once checked; as constructed, a plain design without any.
@@ -63,6 +68,11 @@ struct Analysis {
   std::filesystem::path plot;  // empty: no plot
   PlotFormat plotFormat = PlotFormat::svg;
   Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
+  // The further figures: the gain and phase at each of `at` (hertz), the kind's further
+  // figures, and the step response as a third panel of the plot.
+  std::vector<double> at;
+  bool furtherFigures = false;
+  bool stepPlot = false;
 };
 
 // The circuit options checked on their own (a batch takes them for every line).
