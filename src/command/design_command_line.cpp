@@ -49,11 +49,14 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command
       .add_option("--at", a.at,
                   "Give the gain and phase at each FREQUENCY (one or more, or a list 50,60)")
+      ->type_name("FREQUENCY")
       ->delimiter(',');
-  command.add_option("--figures", a.figures,
-                     "basic (the design's own figures) or all: with the phases, the notch's "
-                     "band and Q, the rise time and the step response in --plot (basic; the "
-                     "further figures come with a circuit option or --at)");
+  command
+      .add_option("--figures", a.figures,
+                  "basic (the design's own figures) or all: with the phases, the notch's band "
+                  "and Q, the rise time and the step response in --plot (basic; the further "
+                  "figures come with a circuit option or --at)")
+      ->type_name("basic|all");
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ long double settlingSeconds(const DesignParts& parts) {
     const StopBand band = stopBandOf(parts, own.values[info.figure], own.passbandGainDb);
     if (band.lower) lowest = std::min(lowest, *band.lower);
   }
-  return 8 / (kTwoPiLong * lowest);
+  return 5 / (kTwoPiLong * lowest);
 }
 
 }  // namespace tolvanek

@@ -32,7 +32,7 @@ long double stepResponse(const DesignParts& parts, long double seconds);
 // back above the level past its null no upper edge).
 std::vector<std::optional<long double>> extraFiguresOf(const DesignParts& parts);
 
-// How long the step response takes to settle, for a plot of it: eight time constants of the
+// How long the step response takes to settle, for a plot of it: five time constants of the
 // lowest frequency among the report's figures and the notch's band, in seconds.
 long double settlingSeconds(const DesignParts& parts);
 
