@@ -9,38 +9,12 @@
 #include <limits>
 #include <string_view>
 
+#include "command/network/sign_change.h"
+
 namespace tolvanek {
 namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
-
-// Where `above` (positive on one side, negative or zero on the other) changes sign between a
-// and b: the Illinois method, bisecting when a step would leave the bracket.
-template <typename Function>
-long double signChange(const Function& above, long double a, long double b) {
-  long double ha = above(a), hb = above(b);
-  long double x = a;
-  int side = 0;  // which end the last step replaced: 1 a, -1 b
-  for (int i = 0; i < 200; ++i) {
-    long double next = (a * hb - b * ha) / (hb - ha);
-    if (!(next > std::min(a, b) && next < std::max(a, b))) next = (a + b) / 2;
-    const bool settled = std::abs(next - x) <= 1e-18L * std::max(1.0L, std::abs(next));
-    x = next;
-    if (settled) break;
-    const long double h = above(x);
-    if (h == 0) break;
-    if ((h > 0) == (ha > 0)) {
-      a = x, ha = h;
-      if (side == 1) hb /= 2;
-      side = 1;
-    } else {
-      b = x, hb = h;
-      if (side == -1) ha /= 2;
-      side = -1;
-    }
-  }
-  return x;
-}
 
 // The frequency past `from` (going up with `factor` above 1, down below it) where the squared
 // gain, below `level` at `from`, comes back up to it: steps by `factor` to bracket it, then the
@@ -54,7 +28,7 @@ std::optional<long double> levelRegained(const DesignParts& parts, long double f
   for (int i = 0; i < 200; ++i) {
     const long double outside = inside * factor;
     if (std::norm(responseAt(parts, outside)) >= level) {
-      return std::exp(signChange(above, std::log(inside), std::log(outside)));
+      return std::exp(signChange(above, std::log(outside), std::log(inside)));
     }
     inside = outside;
   }
@@ -234,6 +208,7 @@ long double phaseDegrees(Complex gain) {
 }
 
 long double stepResponse(const DesignParts& parts, long double seconds) {
+  if (!(seconds > 0)) return 0;  // before the step, and at it, the output is still 0
   // The fixed Talbot contour of M points: its error falls as 10^(-0.6 M) while the sum's
   // rounding grows with M; 24 points keep both near 1e-12 in long double.
   constexpr int kPoints = 24;
