@@ -180,7 +180,7 @@ Complex gainAtS(const DesignParts& parts, Complex s) {
   for (std::size_t k = 0; k < count; ++k) {
     std::size_t pivot = k;
     for (std::size_t i = k + 1; i < count; ++i) {
-      if (std::abs(y[i][k]) > std::abs(y[pivot][k])) pivot = i;
+      if (std::norm(y[i][k]) > std::norm(y[pivot][k])) pivot = i;
     }
     std::swap(y[k], y[pivot]);
     std::swap(current[k], current[pivot]);
@@ -207,22 +207,46 @@ long double phaseDegrees(Complex gain) {
   return std::arg(gain) * 180 / kPi;
 }
 
+namespace {
+
+// The fixed Talbot contour of M points: its error falls as 10^(-0.6 M) while the sum's rounding
+// grows with M; 24 points keep both near 1e-12 in long double. The k-th point is s = z_k / t,
+// with z_k = (2M/5) theta (cot theta + i), theta = k pi / M, so that its weight
+// exp(z_k) (1 + i sigma(theta)) is the same for every t: worked out once.
+constexpr int kTalbotPoints = 24;
+
+struct TalbotPoint {
+  Complex z;
+  Complex weight;
+};
+
+const std::array<TalbotPoint, kTalbotPoints>& talbotPoints() {
+  static const std::array<TalbotPoint, kTalbotPoints> points = [] {
+    std::array<TalbotPoint, kTalbotPoints> p{};
+    const long double scale = 2.0L * kTalbotPoints / 5;
+    p[0] = {Complex(scale, 0), Complex(std::exp(scale) / 2, 0)};
+    for (int k = 1; k < kTalbotPoints; ++k) {
+      const long double theta = k * kPi / kTalbotPoints;
+      const long double cot = std::cos(theta) / std::sin(theta);
+      const long double sigma = theta + (theta * cot - 1) * cot;
+      const Complex z = scale * theta * Complex(cot, 1);
+      p[static_cast<std::size_t>(k)] = {z, std::exp(z) * Complex(1, sigma)};
+    }
+    return p;
+  }();
+  return points;
+}
+
+}  // namespace
+
 long double stepResponse(const DesignParts& parts, long double seconds) {
   if (!(seconds > 0)) return 0;  // before the step, and at it, the output is still 0
-  // The fixed Talbot contour of M points: its error falls as 10^(-0.6 M) while the sum's
-  // rounding grows with M; 24 points keep both near 1e-12 in long double.
-  constexpr int kPoints = 24;
-  const long double r = 2.0L * kPoints / (5 * seconds);
-  const auto transform = [&](Complex s) { return gainAtS(parts, s) / s; };
-  long double sum = transform(Complex(r, 0)).real() * std::exp(r * seconds) / 2;
-  for (int k = 1; k < kPoints; ++k) {
-    const long double theta = k * kPi / kPoints;
-    const long double cot = std::cos(theta) / std::sin(theta);
-    const Complex s = r * theta * Complex(cot, 1);
-    const long double sigma = theta + (theta * cot - 1) * cot;
-    sum += (std::exp(s * seconds) * transform(s) * Complex(1, sigma)).real();
+  long double sum = 0;
+  for (const TalbotPoint& point : talbotPoints()) {
+    const Complex s = point.z / seconds;
+    sum += (point.weight * (gainAtS(parts, s) / s)).real();
   }
-  return r / kPoints * sum;
+  return 2 * sum / (5 * seconds);  // r / M, r = 2M / (5 t)
 }
 
 std::vector<std::optional<long double>> extraFiguresOf(const DesignParts& parts) {
