@@ -194,6 +194,54 @@ void appendCircuitFields(std::string& row, const DesignReport& report) {
   appendField(row, warnings);
 }
 
+// The further figures' columns: every kind's, each once, in the order of the kinds.
+const std::vector<std::string_view>& extraColumns() {
+  static const std::vector<std::string_view> columns = [] {
+    std::vector<std::string_view> keys;
+    for (const FilterKind kind : kFilterKinds) {
+      for (const ExtraFigureInfo& figure : networkOf(kind).extraFigures) {
+        if (std::find(keys.begin(), keys.end(), figure.key) == keys.end()) {
+          keys.push_back(figure.key);
+        }
+      }
+    }
+    return keys;
+  }();
+  return columns;
+}
+
+// The further figures' columns, empty where the kind has none, then three for each frequency
+// asked for: at1_hz, at1_gain_db, at1_phase_deg ...
+void appendFurtherFigures(std::string& header, std::string& row, const ReportRecord& record) {
+  if (record.analysis.furtherFigures) {
+    const std::span<const ExtraFigureInfo> extra =
+        networkOf(record.design.request.kind).extraFigures;
+    for (const std::string_view column : extraColumns()) {
+      header += ',';
+      header += column;
+      row += ',';
+      for (std::size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i].key == column && record.extra[i]) {
+          appendShortestText(row, static_cast<double>(*record.extra[i]));
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < record.at.size(); ++i) {
+    const std::string at = ",at" + std::to_string(i + 1);
+    header += at + "_hz" + at + "_gain_db" + at + "_phase_deg";
+    const GainAndPhase& point = record.at[i];
+    row += ',';
+    appendShortestText(row, point.hertz);
+    row += ',';
+    if (std::isfinite(point.gainDb) && !isExactNull(point.gainDb)) {
+      appendShortestText(row, static_cast<double>(point.gainDb));
+    }
+    row += ',';
+    appendShortestText(row, static_cast<double>(point.phaseDeg));
+  }
+}
+
 // A figure of the spread, empty when it has no finite value.
 void appendFigure(std::string& row, double value) {
   row += ',';
@@ -226,6 +274,7 @@ void writeCsvReport(const ReportRecord& record, std::ostream& out) {
     header += kCircuitColumns;
     appendCircuitFields(row, record.design);
   }
+  appendFurtherFigures(header, row, record);
   if (record.exact) {
     header += ",exact_R1_ohms,exact_R2_ohms";
     row += ',';

@@ -41,7 +41,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       if (!options.tolerance.empty()) {
         throw UsageFault{"--batch takes each tolerance from its line, not from --tolerance"};
       }
-      if (options.analysis.analysisGiven()) {
+      if (options.analysis.analysisGiven() || options.analysis.figuresGiven()) {
         throw UsageFault{"--batch makes its designs without the analysis options"};
       }
       const Circuit circuit = circuitOf(options.analysis);

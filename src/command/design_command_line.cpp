@@ -64,6 +64,17 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--load-farads", a.loadFarads,
                      "Capacitance of the load across the output: 100p, 20pF (0)");
   addPartSetOptions(command, a.partSets);
+  command
+      .add_option("--at", a.at,
+                  "Give the gain and phase at each FREQUENCY (one or more, or a list 50,60)")
+      ->type_name("FREQUENCY")
+      ->delimiter(',');
+  command
+      .add_option("--figures", a.figures,
+                  "basic (the design's own figures) or all: with the phases, the notch's band "
+                  "and Q, the rise time and the step response in --plot (basic; the further "
+                  "figures come with a circuit option or --at)")
+      ->type_name("basic|all");
 }
 
 }  // namespace
@@ -105,6 +116,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
       "  tolvanek design notch 50 --capacitors E12 --resistors E24\n"
       "  tolvanek design lowpass 10k --capacitors stock-caps.txt --resistors E96 --max-ohms 100k\n"
+      "  tolvanek design notch 50 --at 50 60 --figures all --plot notch.png\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
       "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"

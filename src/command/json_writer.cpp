@@ -96,9 +96,30 @@ nlohmann::ordered_json partSetsJson(const PartSets& sets, const std::string& tab
   return {{"resistors", resistors}, {"capacitors", setJson(sets.capacitors, true)}};
 }
 
+// The further figures at the end of "achieved", null where the network has none, and the gain
+// and phase at each frequency asked for.
+void addFurtherFigures(nlohmann::ordered_json& j, const ReportRecord& a) {
+  if (a.analysis.furtherFigures) {
+    const std::span<const ExtraFigureInfo> extra = networkOf(a.design.request.kind).extraFigures;
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+      j["achieved"][std::string(extra[i].key)] =
+          a.extra[i] ? nlohmann::ordered_json(static_cast<double>(*a.extra[i])) : nullptr;
+    }
+  }
+  if (a.at.empty()) return;
+  nlohmann::ordered_json at = nlohmann::ordered_json::array();
+  for (const GainAndPhase& point : a.at) {
+    at.push_back({{"hz", point.hertz},
+                  {"gain_db", jsonNumber(static_cast<double>(point.gainDb))},
+                  {"phase_deg", static_cast<double>(point.phaseDeg)}});
+  }
+  j["at"] = at;
+}
+
 nlohmann::ordered_json reportJson(const ReportRecord& a) {
   const DesignReport& report = a.design;
   nlohmann::ordered_json j = designJson(report);
+  addFurtherFigures(j, a);
   if (a.analysis.series) j["series"] = std::string(nameOf(*a.analysis.series));
   if (a.analysis.sets.given) j["part_sets"] = partSetsJson(a.analysis.sets, report.table);
   if (a.exact) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "command/figure_options.h"
 #include "command/frequency_reader.h"
 #include "command/report_writers.h"
 #include "console/printable_text.h"
@@ -219,6 +220,7 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   if (format == ReportFormat::csv && analysis.alternatives) {
     throw UsageFault{"--alternatives writes text or json, not csv"};
   }
+  checkFigureOptions(a, format, analysis);
   return analysis;
 }
 

@@ -45,6 +45,10 @@ struct AnalysisArguments {
   std::string loadFarads;  // empty: 0
   // The part sets: --capacitors, --cap-range, --resistors, --min-ohms, --max-ohms.
   PartSetArguments partSets;
+  // The further figures: frequencies to give the gain and phase at, and which figures ("basic"
+  // or "all"; empty: the further ones with a circuit or --at).
+  std::vector<std::string> at;
+  std::string figures;
 
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
@@ -54,6 +58,7 @@ struct AnalysisArguments {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
            alternatives || !series.empty() || compensate || !plot.empty() || partSets.given();
   }
+  bool figuresGiven() const { return !at.empty() || !figures.empty(); }
 };
 
 // The analysis options once checked; as constructed, a plain design without any.
@@ -70,6 +75,11 @@ struct Analysis {
   Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
   // The part sets, --series among them (`series` is the resistors' series when they have one).
   PartSets sets;
+  // The further figures: the gain and phase at each of `at` (hertz), the kind's further
+  // figures, and the step response as a third panel of the plot.
+  std::vector<double> at;
+  bool furtherFigures = false;
+  bool stepPlot = false;
 };
 
 // The circuit options checked on their own (a batch takes them for every line).

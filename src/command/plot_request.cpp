@@ -47,6 +47,7 @@ ResponsePlotRequest plotRequestOf(const ReportRecord& record) {
                     significantDigits(analysis.capacitorTolerance, 6) + " % capacitors";
   }
   plot.title = title;
+  plot.step = analysis.stepPlot;
   return plot;
 }
 

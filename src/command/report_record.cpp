@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "command/analysis/tolerance_spread.h"
+#include "command/network/extra_figures.h"
 #include "command/series_design.h"
 
 namespace tolvanek {
@@ -29,10 +30,16 @@ Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
 ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& analysis,
                               FileSystem& files, const std::filesystem::path& driveC) {
   ChosenDesign made = designWithChosenParts(request, analysis, files, driveC);
-  ReportRecord record{std::move(made.report), analysis, made.exact, {}, {}};
+  ReportRecord record{std::move(made.report), analysis, made.exact, {}, {}, {}, {}};
   if (analysis.spread) record.spread = spreadOf(record.design, analysis);
   if (analysis.alternatives)
     record.alternatives = alternativesOf(record.design, made.values, made.exact);
+  const DesignParts parts = partsOf(record.design);
+  if (analysis.furtherFigures) record.extra = extraFiguresOf(parts);
+  for (const double hertz : analysis.at) {
+    const Complex gain = responseAt(parts, hertz);
+    record.at.push_back({hertz, decibelsOf(std::abs(gain)), phaseDegrees(gain)});
+  }
   return record;
 }
 

@@ -24,12 +24,22 @@ struct Spread {
   std::vector<Percentiles> percentiles;
 };
 
+// The gain (dB, minus infinity at an exact null) and phase (degrees) at a frequency.
+struct GainAndPhase {
+  double hertz;
+  long double gainDb, phaseDeg;
+};
+
 struct ReportRecord {
   DesignReport design;
   Analysis analysis;                          // the options it was made with
   std::optional<CompensatedResistors> exact;  // --compensate: R1 and R2 before snapping
   std::optional<Spread> spread;
   std::optional<Alternatives> alternatives;
+  // The further figures: the kind's, in the order of its network's `extraFigures` (when
+  // analysis.furtherFigures), and the gain and phase at each frequency of analysis.at.
+  std::vector<std::optional<long double>> extra;
+  std::vector<GainAndPhase> at;
 };
 
 // Makes the design of `request` with the analysis it asks for. Throws DesignFailure.

@@ -115,12 +115,61 @@ std::string choiceFigures(const Choice& choice, const SpreadModel& model,
   return text;
 }
 
+std::string degreesText(long double degrees) {
+  return significantDigits(static_cast<double>(degrees), 4) + " degrees";
+}
+
+// The further figures, "none" where the network has no such figure, then the gain and phase at
+// each frequency asked for.
+void writeFurtherText(const ReportRecord& a, std::ostream& out) {
+  const auto line = [&out](std::string_view label, const std::string& value,
+                           const std::string& note = {}) {
+    out << "  " << padRight(std::string(label), 18) << (note.empty() ? value : padRight(value, 14))
+        << note << "\n";
+  };
+  if (a.analysis.furtherFigures) {
+    out << "More figures\n";
+    const std::span<const ExtraFigureInfo> extra = networkOf(a.design.request.kind).extraFigures;
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+      std::string value = "none";
+      if (const std::optional<long double> v = a.extra[i]) {
+        switch (extra[i].measure) {
+          case ExtraMeasure::phaseAt:
+          case ExtraMeasure::stopLowerPhase:
+          case ExtraMeasure::stopUpperPhase:
+            value = degreesText(*v);
+            break;
+          case ExtraMeasure::stopLowerHz:
+          case ExtraMeasure::stopUpperHz:
+          case ExtraMeasure::stopBandwidthHz:
+            value = engineering(*v, "Hz");
+            break;
+          case ExtraMeasure::stopQ:
+            value = significantDigits(static_cast<double>(*v), 6);
+            break;
+          case ExtraMeasure::riseTime:
+          case ExtraMeasure::fallTime:
+            value = engineering(*v, "s");
+            break;
+        }
+      }
+      line(extra[i].title, value);
+    }
+  }
+  if (a.at.empty()) return;
+  out << "Gain and phase\n";
+  for (const GainAndPhase& point : a.at) {
+    line(engineering(point.hertz, "Hz"), decibelText(point.gainDb), degreesText(point.phaseDeg));
+  }
+}
+
 }  // namespace
 
 void writeTextReport(const ReportRecord& a, std::ostream& out) {
   const DesignReport& report = a.design;
   writeDesignText(report, out);
   if (a.analysis.sets.given) out << partSetsText(a.analysis.sets, report.table) << "\n";
+  writeFurtherText(a, out);
   if (a.exact) {
     out << "Loading corrected: exact R1 " << engineering(a.exact->r1, "Ω") << " and R2 "
         << engineering(a.exact->r2, "Ω")

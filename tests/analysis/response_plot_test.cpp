@@ -149,6 +149,51 @@ TEST(ResponsePlot, SvgCurvesAgreeWithTheResponseToThePixel) {
   }
 }
 
+// The step response's panel read back through its own axis labels: a single section's curve is
+// 1 - exp(-t / RC) rising or exp(-t / RC) falling, to a pixel, over five time constants.
+TEST(ResponsePlot, StepPanelShowsTheSectionsExponential) {
+  for (ResponsePlotRequest request : {kLow, kHigh}) {
+    SCOPED_TRACE(request.title);
+    request.step = true;
+    const PlotScene scene = responsePlot(request);
+    EXPECT_EQ(scene.height, PlotAxes::kStepHeight);
+    const std::string svg = svgOf(scene);
+    const auto texts = textsOf(svg);
+    // 1.6 kOhm and 100 nF: tau 160 us, settled by 800 us, an axis of 1 ms in fifths.
+    EXPECT_TRUE(texts.count("time (ms) after a 1 V step"));
+    std::vector<std::pair<double, double>> times, levels;  // (x, ms) and (y, volts)
+    for (const auto& [text, at] : texts) {
+      if (at.second == PlotAxes::kStepBottom + 18) times.push_back({at.first, std::stod(text)});
+      if (at.second > PlotAxes::kStepTop && at.second < PlotAxes::kStepBottom + 5 &&
+          at.first == PlotAxes::kLeft - 6) {
+        levels.push_back({at.second - 4, std::stod(text)});
+      }
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(levels.begin(), levels.end());
+    ASSERT_EQ(times.size(), 6u);
+    EXPECT_EQ(times.back().second, 1);
+    ASSERT_GE(levels.size(), 2u);
+    const Scale time{times.front().first, times.front().second, times.back().first,
+                     times.back().second};
+    const Scale volts{levels.front().first, levels.front().second, levels.back().first,
+                      levels.back().second};
+    const double tau = 1600 * 1e-7;
+    const std::vector<PlotPoint> curve = pathPoints(svg, "step");
+    ASSERT_GT(curve.size(), 600u);
+    const double pixel = std::abs((volts.value2 - volts.value1) / (volts.at2 - volts.at1));
+    for (std::size_t i = 2; i < curve.size(); ++i) {
+      const double t = time.valueAt(curve[i].x) * 1e-3;
+      const double decay = std::exp(-t / tau);
+      const double expected = request.design.kind == FilterKind::lowPass ? 1 - decay : decay;
+      ASSERT_NEAR(volts.valueAt(curve[i].y), expected, 0.5 * pixel) << t << " s";
+    }
+  }
+  // Without it the plot keeps its two panels.
+  EXPECT_EQ(responsePlot(kLow).height, PlotAxes::kHeight);
+  EXPECT_EQ(svgOf(responsePlot(kLow)).find("id=\"step\""), std::string::npos);
+}
+
 TEST(ResponsePlot, ShadesTheBandEveryCornerKeepsTo) {
   const PlotScene scene = responsePlot(kNotch);
   const PlotAxes axes = axesFor(kNotch);

@@ -66,6 +66,7 @@ std::string batchOf(const std::vector<Line>& lines, bool json,
 nlohmann::ordered_json reportOf(const Line& line, const AnalysisArguments& circuit = {}) {
   DesignOptions options;
   options.analysis = circuit;
+  options.analysis.figures = "basic";  // a batch's rows carry the design's own figures
   options.kind = line.kind;
   options.frequencies = {line.frequency};
   if (!line.upper.empty()) options.frequencies.push_back(line.upper);

@@ -72,6 +72,22 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
       {"--batch - --load-ohms 10k --spread", "", 2,
        "--batch makes its designs without the analysis"},
       {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
+      // The further figures' options.
+      {"notch 50 --at 50 Hz", "", 2,
+       "tolvanek: design: --at \"Hz\" after \"50\" is a unit: write 50Hz"},
+      {"notch 50 --at 0", "", 2,
+       "tolvanek: design: --at \"0\" is not a frequency above 0: write it as 50, 1k, 4k7 or 60Hz"},
+      {"notch 50 --at 50,-60", "", 2, "--at \"-60\" is not a frequency above 0"},
+      {"notch 50 --at 1e999", "", 2, "--at \"1e999\" is not a frequency above 0"},
+      {"notch 50 --figures most", "", 2,
+       "tolvanek: design: --figures \"most\" is not basic or all"},
+      {"notch 50 --figures all --format spice", "", 2,
+       "--figures all writes text, json or csv, not spice"},
+      {"notch 50 --at 60 --format spice", "", 2, "--at writes text, json or csv, not spice"},
+      {"notch 50 --at 60 --format kicad", "", 2, "--at writes text, json or csv, not kicad"},
+      {"lowpass 1k --figures all --format bom", "", 2,
+       "--figures all writes text, json or csv, not bom"},
+      {"--batch - --at 50", "", 2, "--batch makes its designs without the analysis"},
       {"lowpass 1k --format xml", "", 2,
        "format \"xml\" is not text, json, csv, spice, ngspice, bom or kicad"},
       {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},
@@ -217,6 +233,61 @@ TEST(DesignCommand, CircuitOptionsReadRefuseAndReport) {
   EXPECT_EQ(field("passband_gain_db"), "");
   EXPECT_NE(field("warnings").find("; the source"), std::string::npos) << row;
   EXPECT_EQ(std::stod(field("lower_hz")), json["achieved"]["lower_hz"].get<double>());
+}
+
+// The further figures come with --figures all, a circuit option or --at, and not with
+// --figures basic; --at gives its list whatever --figures says, in the order typed.
+TEST(DesignCommand, FurtherFiguresComeWhenAskedFor) {
+  const struct {
+    const char* options;
+    bool further;
+    std::vector<double> at;
+  } cases[] = {
+      {"", false, {}},
+      {"--figures basic", false, {}},
+      {"--figures all", true, {}},
+      {"--load-ohms 10k", true, {}},
+      {"--load-ohms 10k --figures basic", false, {}},
+      {"--at 60 --at 50", true, {60, 50}},
+      {"--at 1k,50mHz 2.2M --figures basic", false, {1000, 0.05, 2.2e6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    for (const char* kind : {"lowpass 1k", "notch 60"}) {
+      const CommandRun run = runCommand(std::string(kind) + " --format json " + c.options);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const nlohmann::json json = nlohmann::json::parse(run.out);
+      EXPECT_EQ(json["achieved"].contains(kind[0] == 'l' ? "rise_time_s" : "bandwidth_hz"),
+                c.further)
+          << kind;
+      std::vector<double> at;
+      for (const nlohmann::json& point : json.value("at", nlohmann::json::array())) {
+        at.push_back(point["hz"]);
+      }
+      EXPECT_EQ(at, c.at) << kind;
+    }
+  }
+  // Text and CSV say the same.
+  const CommandRun text = runCommand("notch 50 --at 60 --figures all");
+  EXPECT_NE(text.out.find("\n  Q                 0.25\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nGain and phase\n  60 Hz             -21.15 dB     84.97 degrees\n"),
+            std::string::npos)
+      << text.out;
+  const CommandRun csv = runCommand("notch 50 --at 60 --figures all --format csv");
+  std::istringstream lines(csv.out);
+  std::string header, row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  const std::vector<std::string> names = csvFields(header), fields = csvFields(row);
+  ASSERT_EQ(names.size(), fields.size());
+  const auto field = [&](const std::string& name) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? std::string("(no column)") : fields[found - names.begin()];
+  };
+  EXPECT_NEAR(std::stod(field("q")), 0.25, 1e-12);
+  EXPECT_EQ(field("rise_time_s"), "");
+  EXPECT_EQ(field("at1_hz"), "60");
+  EXPECT_EQ(field("at1_gain_db").substr(0, 6), "-21.14");
 }
 
 // The spread and the alternatives measure the design in its circuit: their nominal is the loaded

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "command/network/extra_figures.h"
 #include "command/number_text.h"
 
 namespace tolvanek {
@@ -233,6 +234,91 @@ class LabelLayout {
   std::vector<double> lines_;  // each mark's x
   std::vector<LabelBox> placed_;
 };
+// A time axis from 0 to the step response's settling, rounded up to 1, 2 or 5 of a decade, in
+// the unit that writes it shortest (ASCII: "us" for microseconds).
+struct TimeAxis {
+  double end;        // seconds
+  double tick;       // seconds between the labelled lines
+  double unit;       // seconds of the unit
+  const char* name;  // "ms"
+};
+
+TimeAxis timeAxisFor(double settling) {
+  const double decade = std::pow(10.0, std::floor(std::log10(settling)));
+  double mantissa = 10;
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (settling <= m * decade * (1 + 1e-9)) {
+      mantissa = m;
+      break;
+    }
+  }
+  const double end = mantissa * decade;
+  constexpr std::pair<double, const char*> kUnits[] = {
+      {1, "s"}, {1e-3, "ms"}, {1e-6, "us"}, {1e-9, "ns"}};
+  std::pair<double, const char*> unit = kUnits[3];
+  for (const auto& each : kUnits) {
+    if (end >= each.first * (1 - 1e-9)) {
+      unit = each;
+      break;
+    }
+  }
+  return {end, end / (mantissa == 2 ? 4 : 5), unit.first, unit.second};
+}
+
+// The step response's panel: the output after the source steps from 0 to 1 V at time 0, its
+// level grid every 0.2 V (0.5 V beyond a range of 2 V) with 0 always on it.
+void drawStepPanel(const ResponsePlotRequest& request, std::vector<PlotStep>& steps) {
+  const double left = PlotAxes::kLeft, right = PlotAxes::kRight;
+  const double top = PlotAxes::kStepTop, bottom = PlotAxes::kStepBottom;
+  const TimeAxis time = timeAxisFor(static_cast<double>(settlingSeconds(request.design)));
+  // Just after the step the output is the gain at an infinite frequency: what the capacitors
+  // pass at once.
+  const double jump =
+      static_cast<double>(gainAtS(request.design, Complex(1e15L / time.end, 0)).real());
+  std::vector<std::pair<double, double>> curve = {{0, 0}, {0, jump}};
+  const int columns = static_cast<int>(right - left);
+  for (int i = 1; i <= columns; ++i) {
+    const double t = time.end * i / columns;
+    curve.push_back({t, static_cast<double>(stepResponse(request.design, t))});
+  }
+  double lowest = 0, highest = 1;
+  for (const auto& point : curve) {
+    lowest = std::min(lowest, point.second);
+    highest = std::max(highest, point.second);
+  }
+  const double levelStep = highest - lowest > 2 ? 0.5 : 0.2;
+  const double low = std::floor(lowest / levelStep + 1e-9) * levelStep;
+  const double high = std::ceil(highest / levelStep - 1e-9) * levelStep;
+  const auto xOf = [&](double t) { return left + t / time.end * (right - left); };
+  const auto yOf = [&](double volts) {
+    return top + (high - volts) / (high - low) * (bottom - top);
+  };
+
+  for (int i = 0; time.tick * i <= time.end * (1 + 1e-9); ++i) {
+    const double x = xOf(time.tick * i);
+    steps.push_back(straight(x, top, x, bottom, i == 0 ? kInk : kGrid));
+    steps.push_back(PlotText{x, bottom + 18, significantDigits(time.tick * i / time.unit, 4), kInk,
+                             TextAnchor::middle});
+  }
+  for (int i = 0; low + levelStep * i <= high + 1e-9; ++i) {
+    const double volts = low + levelStep * i;
+    const double y = yOf(volts);
+    steps.push_back(straight(left, y, right, y, std::abs(volts) < 1e-9 ? kReference : kGrid));
+    steps.push_back(
+        PlotText{left - 6, y + 4, significantDigits(volts + 0.0, 3), kInk, TextAnchor::end});
+  }
+  PlotLine line{{}, kMagnitude, 2, 0, "step"};
+  for (const auto& [t, volts] : curve) line.points.push_back({xOf(t), yOf(volts)});
+  steps.push_back(std::move(line));
+  steps.push_back(PlotLine{
+      {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}}, kInk, 1, 0, ""});
+  steps.push_back(
+      PlotText{22, (top + bottom) / 2, "step response (V)", kInk, TextAnchor::middle, true});
+  steps.push_back(PlotText{(left + right) / 2, bottom + 44,
+                           std::string("time (") + time.name + ") after a 1 V step", kInk,
+                           TextAnchor::middle});
+}
+
 }  // namespace
 
 std::complex<double> responseOf(const DesignParts& d, double hertz) {
@@ -422,6 +508,10 @@ PlotScene responsePlot(const ResponsePlotRequest& request) {
   if (!request.subtitle.empty()) {
     steps.push_back(
         PlotText{(left + right) / 2, 44, request.subtitle, {90, 90, 90}, TextAnchor::middle});
+  }
+  if (request.step) {
+    scene.height = PlotAxes::kStepHeight;
+    drawStepPanel(request, steps);
   }
   return scene;
 }

@@ -1,7 +1,8 @@
 // The response plot of a design: magnitude (dB) over phase (degrees) against a logarithmic
 // frequency axis of whole decades, at least one decade beyond the design's frequencies on each
 // side, with the requested and achieved frequencies marked and, with the spread, the band the
-// magnitude keeps over every corner of the parts (and the nominal parts) shaded.
+// magnitude keeps over every corner of the parts (and the nominal parts) shaded; on request the
+// step response under them, against a linear time axis from the step until it has settled.
 #pragma once
 
 #include <complex>
@@ -30,6 +31,8 @@ struct ResponsePlotRequest {
   // Resistor and capacitor tolerances (fractions) of the shaded band; none without the spread.
   std::optional<std::pair<double, double>> spread;
   std::string subtitle;  // a second, grey line under the title; may be empty
+  // The step response as a third panel under the phase.
+  bool step = false;
 };
 
 // Where things go: the two panels' rectangles and the scales that map onto them.
@@ -39,6 +42,9 @@ class PlotAxes {
   static constexpr double kLeft = 80, kRight = 770;  // both panels share the frequency axis
   static constexpr double kMagnitudeTop = 60, kMagnitudeBottom = 330;
   static constexpr double kPhaseTop = 370, kPhaseBottom = 570;
+  // With the step response: its panel under the frequency axis, on a time axis of its own.
+  static constexpr int kStepHeight = 910;
+  static constexpr double kStepTop = 660, kStepBottom = 840;
 
   PlotAxes(int firstDecade, int lastDecade, double topDb, double bottomDb, double phaseLimit);
 

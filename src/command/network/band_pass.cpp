@@ -117,6 +117,10 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double, b
            {"peak_gain_db", How::max, "vdb(out)"}}};
 }
 
+constexpr ExtraFigureInfo kExtraFigures[] = {
+    {"lower_phase_deg", "lower edge phase", ExtraMeasure::phaseAt, lower},
+    {"upper_phase_deg", "upper edge phase", ExtraMeasure::phaseAt, upper}};
+
 }  // namespace
 
 // Found by networkOf (network.cpp).
@@ -139,6 +143,7 @@ extern constinit const Network kBandPassNetwork = {
     .parallelPair = std::nullopt,
     .spiceElements = kElements,
     .spiceAnalysis = spiceAnalysis,
+    .extraFigures = kExtraFigures,
 };
 
 }  // namespace tolvanek

@@ -20,7 +20,7 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "out", "0"}, {PartName::c1,
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern constinit const Network kHighPassNetwork =
-    rc_section::network(FilterKind::highPass, Passband::high, gain, twoPort, kElements);
+extern constinit const Network kHighPassNetwork = rc_section::network(
+    FilterKind::highPass, Passband::high, gain, twoPort, kElements, rc_section::kFallingFigures);
 
 }  // namespace tolvanek

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "command/network/network.h"
+#include "command/network/sign_change.h"
 
 namespace tolvanek {
 
@@ -94,29 +95,7 @@ long double halfPowerHz(const DesignParts& parts, long double from, long double 
   const auto above = [&](long double x) {
     return std::log(squaredGain(parts, std::exp(x))) - logLevel;
   };
-  long double xIn = std::log(inside), xOut = std::log(outside);
-  long double hIn = above(xIn), hOut = above(xOut);
-  long double x = xIn;
-  int side = 0;  // which end the last step replaced: 1 inside, -1 outside
-  for (int i = 0; i < 100; ++i) {
-    long double next = (xIn * hOut - xOut * hIn) / (hOut - hIn);
-    if (!(next > std::min(xIn, xOut) && next < std::max(xIn, xOut))) next = (xIn + xOut) / 2;
-    const bool settled = std::abs(next - x) <= 1e-18L * std::max(1.0L, std::abs(next));
-    x = next;
-    if (settled) break;
-    const long double h = above(x);
-    if (h == 0) break;
-    if (h > 0) {
-      xIn = x, hIn = h;
-      if (side == 1) hOut /= 2;
-      side = 1;
-    } else {
-      xOut = x, hOut = h;
-      if (side == -1) hIn /= 2;
-      side = -1;
-    }
-  }
-  return std::exp(x);
+  return std::exp(signChange(above, std::log(inside), std::log(outside)));
 }
 
 long double magnitudeOhms(Complex impedance) {

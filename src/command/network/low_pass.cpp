@@ -20,7 +20,7 @@ constexpr SpiceElement kElements[] = {{PartName::r1, "in", "out"}, {PartName::c1
 }  // namespace
 
 // Found by networkOf (network.cpp).
-extern constinit const Network kLowPassNetwork =
-    rc_section::network(FilterKind::lowPass, Passband::dc, gain, twoPort, kElements);
+extern constinit const Network kLowPassNetwork = rc_section::network(
+    FilterKind::lowPass, Passband::dc, gain, twoPort, kElements, rc_section::kRisingFigures);
 
 }  // namespace tolvanek

@@ -177,6 +177,32 @@ struct SpiceAnalysis {
 // -3.0103 dB: the half-power level, 10 log10(1/2).
 inline constexpr long double kHalfPowerDb = -3.01029995663981195214L;
 
+// ---- The further figures ----
+
+// How one of the further figures is found on the network's response in its circuit: the phase
+// at one of its `figures`; around its least gain, the two points 3.01 dB below the passband
+// (and the phase there), the width between them and the least's frequency over that width;
+// or a time of the step response: 10 % to 90 % of its final value, or, where it settles back
+// to 0, from 90 % down to 10 % of the peak it reaches first.
+enum class ExtraMeasure {
+  phaseAt,
+  stopLowerHz,
+  stopUpperHz,
+  stopLowerPhase,
+  stopUpperPhase,
+  stopBandwidthHz,
+  stopQ,
+  riseTime,
+  fallTime,
+};
+
+struct ExtraFigureInfo {
+  std::string_view key;    // "cutoff_phase_deg": the JSON's and the CSV's name
+  std::string_view title;  // "cutoff phase": the text's
+  ExtraMeasure measure;
+  std::size_t figure = 0;  // phaseAt: the place in `figures`
+};
+
 // ---- The record ----
 
 struct Network {
@@ -218,6 +244,9 @@ struct Network {
   std::span<const SpiceElement> spiceElements;
   SpiceAnalysis (*spiceAnalysis)(std::span<const long double> figures, long double passbandDb,
                                  bool loaded);
+
+  // The further figures, in the order written (extra_figures.cpp finds them).
+  std::span<const ExtraFigureInfo> extraFigures = {};
 };
 
 // The kind's network, from the list in network.cpp.

@@ -13,6 +13,14 @@ inline constexpr PartName kSpreadParts[] = {PartName::r1, PartName::c1};
 inline constexpr std::size_t kSpreadFigures[] = {0};
 inline constexpr PlotMarkInfo kMarks[] = {{0, "cutoff"}};
 inline constexpr ResistorRole kResistorRoles[] = {{PartName::r1, PartName::c1, Requested::cutoff}};
+// The low pass rises to its passband gain; the high pass jumps and falls back to 0, and its
+// time is that fall's, which for one section is the same ln 9 R1 C1.
+inline constexpr ExtraFigureInfo kRisingFigures[] = {
+    {"cutoff_phase_deg", "cutoff phase", ExtraMeasure::phaseAt, 0},
+    {"rise_time_s", "rise time 10-90 %", ExtraMeasure::riseTime, 0}};
+inline constexpr ExtraFigureInfo kFallingFigures[] = {
+    {"cutoff_phase_deg", "cutoff phase", ExtraMeasure::phaseAt, 0},
+    {"rise_time_s", "fall time 90-10 %", ExtraMeasure::fallTime, 0}};
 
 void figuresOf(const DesignParts& parts, std::span<long double> values);
 void spreadFiguresOf(const DesignParts& parts, std::span<double> values);
@@ -28,7 +36,8 @@ double omegaRc(const DesignParts& parts, long double hertz);
 constexpr Network network(FilterKind kind, Passband passband,
                           Complex (*gain)(const DesignParts&, long double),
                           TwoPort (*twoPort)(const DesignParts&, long double),
-                          std::span<const SpiceElement> elements) {
+                          std::span<const SpiceElement> elements,
+                          std::span<const ExtraFigureInfo> extraFigures) {
   return {.kind = kind,
           .gain = gain,
           .twoPort = twoPort,
@@ -46,7 +55,8 @@ constexpr Network network(FilterKind kind, Passband passband,
           .resistorRoles = kResistorRoles,
           .parallelPair = std::nullopt,
           .spiceElements = elements,
-          .spiceAnalysis = spiceAnalysis};
+          .spiceAnalysis = spiceAnalysis,
+          .extraFigures = extraFigures};
 }
 
 }  // namespace tolvanek::rc_section

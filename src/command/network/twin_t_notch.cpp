@@ -268,6 +268,15 @@ SpiceAnalysis spiceAnalysis(std::span<const long double> figures, long double, b
            {"depth_db", How::min, "vdb(out)"}}};
 }
 
+// The band 3.01 dB below the passband around the null, and the phase at its edges.
+constexpr ExtraFigureInfo kExtraFigures[] = {
+    {"lower_edge_hz", "lower -3 dB edge", ExtraMeasure::stopLowerHz, notch},
+    {"upper_edge_hz", "upper -3 dB edge", ExtraMeasure::stopUpperHz, notch},
+    {"bandwidth_hz", "-3 dB bandwidth", ExtraMeasure::stopBandwidthHz, notch},
+    {"q", "Q", ExtraMeasure::stopQ, notch},
+    {"lower_phase_deg", "lower edge phase", ExtraMeasure::stopLowerPhase, notch},
+    {"upper_phase_deg", "upper edge phase", ExtraMeasure::stopUpperPhase, notch}};
+
 }  // namespace
 
 // Found by networkOf (network.cpp).
@@ -290,6 +299,7 @@ extern constinit const Network kTwinTNotchNetwork = {
     .parallelPair = ParallelPair{PartName::r3, PartName::r1},
     .spiceElements = kElements,
     .spiceAnalysis = spiceAnalysis,
+    .extraFigures = kExtraFigures,
 };
 
 }  // namespace tolvanek
