@@ -272,6 +272,11 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
   row += "}}\n";
 }
 
+void appendJsonReportRow(std::string& row, const ReportRecord& record) {
+  row += reportJson(record).dump();
+  row += '\n';
+}
+
 void appendJsonFailureRow(std::string& row, long line, std::string_view input,
                           std::string_view error) {
   const nlohmann::ordered_json failure = {{"line", line}, {"input", input}, {"error", error}};

@@ -181,10 +181,19 @@ TEST(AnalysisOptions, RefuseWhatTheyCannotTakeInOneLine) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_TRUE(folder.empty());
-  const Outcome batch = design({"notch"}, spread(), "csv", "", "-");
-  EXPECT_EQ(batch.status, 2);
-  EXPECT_NE(batch.err.find("--batch makes its designs without the analysis options"),
-            std::string::npos);
+  // A batch refuses what no line of it could take, before its first line.
+  const std::pair<AnalysisArguments, std::string> batchCases[] = {
+      {with([](auto& a) { a.plot = "batch.svg"; }), "--plot draws one design, not a batch"},
+      {with([](auto& a) { a.alternatives = true; }), "--alternatives writes text or json, not csv"},
+      {with([](auto& a) { a.samples = "0"; }), "--samples goes with --spread"},
+  };
+  for (const auto& [analysis, message] : batchCases) {
+    const Outcome batch = design({}, analysis, "csv", "", "-");
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_NE(batch.err.find(message), std::string::npos) << batch.err;
+  }
+  EXPECT_TRUE(folder.empty());
 }
 
 TEST(Spread, ReportsTheCornersAndTheDrawsOfTheDesign) {
