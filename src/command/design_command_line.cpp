@@ -66,7 +66,8 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
   command->add_option("--format", options_.format,
                       "text (the default), json, csv or spice; csv or json with --batch");
   command->add_option("--batch", options_.batch,
-                      "One design per line kind,frequency,upper,tolerance (- for standard input)");
+                      "One design per line kind,frequency,upper,tolerance, perhaps then "
+                      "source_ohms,load_ohms,load_farads, with the options (- for standard input)");
   command
       ->add_option("--drive-c", options_.driveC,
                    "Folder that stands for drive C: (resistor tables)")
