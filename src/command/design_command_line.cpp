@@ -34,7 +34,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
                      "Capacitor tolerance in percent for the spread, 0 up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
-                   "parallel pair, the notch's R3 as two R1 in parallel");
+                   "parallel pair, the notch's R3 as two R1 in parallel, each beside its "
+                   "tolerance band");
   command.add_option("--series", a.series,
                      "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table");
   command.add_flag("--compensate", a.compensate,
