@@ -99,6 +99,14 @@ TEST(DesignBatchLines, ReadsWhatSpreadsheetsWrite) {
        {{"lowpass", "1k", "",
          "4 to 7 columns kind,frequency,upper,tolerance,source_ohms,load_ohms,load_farads wanted, "
          "not 8"}}},
+      {"a circuit after a first line without one",
+       "lowpass,1k,,5\nlowpass,1k,,5,1k\n",
+       1,
+       {{"lowpass", "1000", "", ""},
+        {"lowpass", "1k", "",
+         "the circuit of this line has no columns in the CSV: name them in a header "
+         "(kind,frequency,upper,tolerance,source_ohms,load_ohms,load_farads) or give a circuit "
+         "option"}}},
       {"a header without the circuit's columns",
        "kind,frequency,upper,tolerance\nlowpass,1k,,5,1k\n",
        1,
