@@ -55,6 +55,18 @@ ReportRecord recordOfFields(const BatchFields& split, const BatchColumns& column
     throw UsageFault{(most == 4 ? std::string("4") : "4 to " + std::to_string(most)) + " columns " +
                      columnNames(columns) + " wanted, not " + std::to_string(count)};
   }
+  const std::string frequency = withoutDigitGroups(fields[1]);
+  const std::string upper = withoutDigitGroups(fields[2]);
+  const std::string tolerance = withoutDigitGroups(fields[3]);
+  const std::optional<FilterKind> kind = filterKindNamed(fields[0]);
+  const bool twoFrequencies = kind && kindInfo(*kind).frequencies == 2;
+  const std::string_view frequencies[] = {frequency, upper};
+  const std::size_t given = !upper.empty() || twoFrequencies ? 2 : 1;
+  if (given == 2 && upper.empty()) {
+    throw UsageFault{std::string(nameOf(*kind)) +
+                     " takes two frequencies, lower then upper: the upper is empty"};
+  }
+  const DesignRequest request = requestOf(fields[0], {frequencies, given}, tolerance);
   // The line's own circuit values, each checked and named by its column.
   std::array<std::string, 3> circuit;
   for (std::size_t i = 4; i < count; ++i) {
@@ -70,18 +82,6 @@ ReportRecord recordOfFields(const BatchFields& split, const BatchColumns& column
     throw UsageFault{"the circuit of this line has no columns in the CSV: name them in a header (" +
                      columnNames({}) + ") or give a circuit option"};
   }
-  const std::string frequency = withoutDigitGroups(fields[1]);
-  const std::string upper = withoutDigitGroups(fields[2]);
-  const std::string tolerance = withoutDigitGroups(fields[3]);
-  const std::optional<FilterKind> kind = filterKindNamed(fields[0]);
-  const bool twoFrequencies = kind && kindInfo(*kind).frequencies == 2;
-  const std::string_view frequencies[] = {frequency, upper};
-  const std::size_t given = !upper.empty() || twoFrequencies ? 2 : 1;
-  if (given == 2 && upper.empty()) {
-    throw UsageFault{std::string(nameOf(*kind)) +
-                     " takes two frequencies, lower then upper: the upper is empty"};
-  }
-  const DesignRequest request = requestOf(fields[0], {frequencies, given}, tolerance);
   return recordOfLine(request, options, circuit, files, driveC);
 }
 
