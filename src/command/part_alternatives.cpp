@@ -236,7 +236,9 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
       aimedAt = static_cast<float>(r.target);
     }
     // Both neighbours of the value aimed at, and every value a pair may be made of.
-    const std::span<const double> values = standard.upTo(std::max<double>(aimedAt, r.target * 10));
+    // Taken afresh for each use: a partner's reading further on may move what was read.
+    const double bound = std::max<double>(aimedAt, r.target * 10);
+    const auto values = [&standard, bound] { return standard.upTo(bound); };
     // The part chosen together with this one, and its target: the notch's R1 brings its R3, at
     // its balanced share of R1's value; the band pass's loading-corrected resistors go in pairs.
     std::optional<PartName> partner;
@@ -267,10 +269,10 @@ Alternatives alternativesOf(const DesignReport& report, StandardValues& standard
       judge.judge(choice, d);
       return choice;
     };
-    if (const auto other = otherChoice(values, aimedAt, static_cast<float>(r.chosen))) {
+    if (const auto other = otherChoice(values(), aimedAt, static_cast<float>(r.chosen))) {
       if (*other != static_cast<float>(r.chosen)) r.otherNeighbour = judged(singleValue(*other));
     }
-    if (auto best = bestPairFor(values, r.target)) r.bestPair = judged(std::move(*best));
+    if (auto best = bestPairFor(values(), r.target)) r.bestPair = judged(std::move(*best));
     out.resistors.push_back(std::move(r));
   }
   if (pair) {
