@@ -25,7 +25,10 @@ BatchOptions checkedBatchOptions(const AnalysisArguments& arguments, ReportForma
   BatchOptions options;
   options.arguments = arguments;
   options.json = format == ReportFormat::json;
-  options.plain = !arguments.analysisGiven();
+  // Every option compared, so that one added later is never left out of a batch's lines.
+  AnalysisArguments others = arguments;
+  others.sourceOhms.clear(), others.loadOhms.clear(), others.loadFarads.clear();
+  options.plain = others == AnalysisArguments{};
   options.circuit = circuitOf(arguments);
   options.csvColumns.circuit = options.circuit.given;
   options.csvColumns.exact = arguments.compensate;

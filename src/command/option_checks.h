@@ -41,6 +41,8 @@ struct AnalysisArguments {
   std::string loadOhms;    // empty: open
   std::string loadFarads;  // empty: 0
 
+  bool operator==(const AnalysisArguments&) const = default;
+
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
   }
