@@ -202,7 +202,8 @@ Choice partnerFor(const Judge& judge, const DesignParts& withChoice, PartName pa
 
 // Each resistor of the network's roles aims at the value that puts its section's own cutoff
 // exactly on the request, share / (2 pi f C) (R3 half of R1's), or at the loading-corrected
-// value when there is one. A notch's R1 and R2 come with the R3 that suits them best.
+// value when there is one. A notch's R1 and R2 come with the R3 that suits them best, and a
+// band pass's loading-corrected resistor with the other one.
 Alternatives alternativesOf(const DesignReport& report, StandardValues& standard,
                             const std::optional<CompensatedResistors>& exact,
                             double capacitorTolerance) {
