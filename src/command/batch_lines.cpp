@@ -2,9 +2,12 @@
 
 #include "command/batch_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <limits>
+
+#include "console/printable_text.h"
 
 namespace tolvanek {
 namespace {
@@ -119,15 +122,36 @@ bool isBlankOrComment(std::string_view line) {
   return line.find_first_not_of(" \t,") == std::string_view::npos;
 }
 
-bool isHeader(const std::vector<std::string>& fields) {
+std::optional<BatchColumns> headerColumnsOf(const std::vector<std::string>& fields) {
   constexpr std::string_view kNames[] = {"kind", "frequency", "upper", "tolerance"};
-  if (fields.size() < std::size(kNames)) return false;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i < std::size(kNames) ? !sameLetters(fields[i], kNames[i]) : !fields[i].empty()) {
-      return false;
-    }
+  if (fields.size() < std::size(kNames)) return std::nullopt;
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (!sameLetters(fields[i], kNames[i])) return std::nullopt;
   }
-  return true;
+  BatchColumns columns;
+  columns.circuit.clear();
+  // Empty fields to the right of the header are a spreadsheet's, as on its lines.
+  std::size_t count = fields.size();
+  while (count > std::size(kNames) && fields[count - 1].empty()) --count;
+  for (std::size_t i = std::size(kNames); i < count; ++i) {
+    const auto* named =
+        std::find_if(std::begin(kCircuitColumnNames), std::end(kCircuitColumnNames),
+                     [&](std::string_view name) { return sameLetters(fields[i], name); });
+    const std::string place = "the header's column " + std::to_string(i + 1);
+    if (named == std::end(kCircuitColumnNames)) {
+      columns.fault =
+          place + ", " + quotedText(fields[i]) + ", is not source_ohms, load_ohms or load_farads";
+      return columns;
+    }
+    const auto column = static_cast<CircuitColumn>(named - std::begin(kCircuitColumnNames));
+    if (std::find(columns.circuit.begin(), columns.circuit.end(), column) !=
+        columns.circuit.end()) {
+      columns.fault = place + " names " + std::string(*named) + " a second time";
+      return columns;
+    }
+    columns.circuit.push_back(column);
+  }
+  return columns;
 }
 
 std::string withoutDigitGroups(std::string_view number) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,23 @@ void fieldsOf(std::string_view line, BatchFields& fields);
 // comment, its first character other than a space '#'.
 bool isBlankOrComment(std::string_view line);
 
-// The header "kind,frequency,upper,tolerance", in any case.
-bool isHeader(const std::vector<std::string>& fields);
+// The circuit's columns a line may have after its tolerance.
+enum class CircuitColumn { sourceOhms, loadOhms, loadFarads };
+inline constexpr std::string_view kCircuitColumnNames[] = {"source_ohms", "load_ohms",
+                                                           "load_farads"};
+
+// The columns of a batch's lines after the tolerance: without a header, source_ohms, load_ohms,
+// load_farads; a header names those it has, in any order and case. `fault` says why a header
+// cannot be read (a name that is no column, a column named twice).
+struct BatchColumns {
+  std::vector<CircuitColumn> circuit = {CircuitColumn::sourceOhms, CircuitColumn::loadOhms,
+                                        CircuitColumn::loadFarads};
+  std::string fault;
+};
+
+// The columns a header names when the fields are one ("kind,frequency,upper,tolerance" in any
+// case, then circuit columns), none when they are a design.
+std::optional<BatchColumns> headerColumnsOf(const std::vector<std::string>& fields);
 
 // A number written with digit groups as a spreadsheet shows it ("1,000", "12,500.5") without
 // them; any other text as it stands.

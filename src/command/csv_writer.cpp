@@ -316,4 +316,110 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
   row += "," + failureField(message) + "\n";
 }
 
+// ---- A batch's rows with analysis options ----
+
+namespace {
+
+// Every kind's spread figures, each once, in the order of the kinds.
+const std::vector<std::string_view>& spreadColumns() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> all;
+    for (const FilterKind kind : kFilterKinds) {
+      const Network& network = networkOf(kind);
+      for (const std::size_t figure : network.spreadFigures) {
+        const std::string_view key = network.figures[figure].key;
+        if (std::find(all.begin(), all.end(), key) == all.end()) all.push_back(key);
+      }
+    }
+    return all;
+  }();
+  return keys;
+}
+
+constexpr std::string_view kExactColumns = ",exact_R1_ohms,exact_R2_ohms";
+constexpr std::string_view kSpreadPoints[] = {"_worst_lowest", "_worst_highest", "_p5", "_p50",
+                                              "_p95"};
+
+// The columns after the design's, up to the error column.
+void appendAnalysisColumns(std::string& row, const CsvBatchColumns& columns) {
+  if (columns.circuit) row += kCircuitColumns;
+  if (columns.exact) row += kExactColumns;
+  if (!columns.spread) return;
+  for (const std::string_view key : spreadColumns()) {
+    for (const std::string_view point : kSpreadPoints) {
+      row += ',';
+      row += key;
+      row += point;
+    }
+  }
+}
+
+std::size_t analysisColumnCount(const CsvBatchColumns& columns) {
+  std::string header;
+  appendAnalysisColumns(header, columns);
+  return static_cast<std::size_t>(std::count(header.begin(), header.end(), ','));
+}
+
+}  // namespace
+
+void appendCsvBatchHeader(std::string& row, const CsvBatchColumns& columns) {
+  appendDesignColumns(row);
+  appendAnalysisColumns(row, columns);
+  row += ",error\n";
+}
+
+void appendCsvBatchRow(std::string& row, const ReportRecord& record,
+                       const CsvBatchColumns& columns) {
+  const DesignReport& report = record.design;
+  appendDesignFields(row, report);
+  if (columns.circuit) {
+    if (report.request.circuit.given) {
+      appendCircuitFields(row, report);
+    } else {
+      row.append(
+          static_cast<std::size_t>(std::count(kCircuitColumns.begin(), kCircuitColumns.end(), ',')),
+          ',');
+    }
+  }
+  if (columns.exact) {
+    row += ',';
+    if (record.exact) appendShortestText(row, record.exact->r1);
+    row += ',';
+    if (record.exact) appendShortestText(row, record.exact->r2);
+  }
+  if (columns.spread) {
+    for (const std::string_view key : spreadColumns()) {
+      const Spread* s = record.spread ? &*record.spread : nullptr;
+      std::size_t f = 0;
+      while (s != nullptr && f < s->model.figures.size() && s->model.figures[f]->key != key) ++f;
+      if (s == nullptr || f == s->model.figures.size()) {
+        row.append(std::size(kSpreadPoints), ',');
+        continue;
+      }
+      if (hasLowestCorner(*s->model.figures[f])) {
+        appendFigure(row, s->worst[f].lowest);
+      } else {
+        row += ',';
+      }
+      appendFigure(row, s->worst[f].highest);
+      appendFigure(row, asDrawn(s->percentiles[f].p5));
+      appendFigure(row, asDrawn(s->percentiles[f].p50));
+      appendFigure(row, asDrawn(s->percentiles[f].p95));
+    }
+  }
+  row += ",\n";
+}
+
+void appendCsvBatchFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
+                              std::string_view upper, std::string_view tolerance,
+                              std::string_view message, const CsvBatchColumns& columns) {
+  // The row of a plain batch, then the analysis's empty columns before the error column.
+  appendCsvFailureRow(row, kind, frequency, upper, tolerance, "", columns.circuit);
+  row.resize(row.size() - 2);  // its empty message's ",\n"
+  CsvBatchColumns others = columns;
+  others.circuit = false;
+  row.append(analysisColumnCount(others), ',');
+  row += "," + failureField(message) + "\n";
+}
+
 }  // namespace tolvanek

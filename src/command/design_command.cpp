@@ -41,16 +41,11 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
       if (!options.tolerance.empty()) {
         throw UsageFault{"--batch takes each tolerance from its line, not from --tolerance"};
       }
-      if (options.analysis.analysisGiven() || options.analysis.figuresGiven()) {
-        throw UsageFault{"--batch makes its designs without the analysis options"};
-      }
-      const Circuit circuit = circuitOf(options.analysis);
       if (format != ReportFormat::csv && format != ReportFormat::json) {
         throw UsageFault{"--batch writes csv or json, not " + inQuotes(options.format)};
       }
-      const bool json = format == ReportFormat::json;
-      if (options.batch == "-")
-        return runDesignBatch(in, json, files, options.driveC, rows, err, circuit);
+      const BatchOptions batch = checkedBatchOptions(options.analysis, format);
+      if (options.batch == "-") return runDesignBatch(in, batch, files, options.driveC, rows, err);
       std::ifstream file(options.batch, std::ios::binary);
       std::error_code folderError;
       if (file && std::filesystem::is_directory(options.batch, folderError)) {
@@ -61,7 +56,7 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
         throw UsageFault{"cannot read the batch file " + inQuotes(options.batch) + ": " +
                          std::strerror(errno)};
       }
-      return runDesignBatch(file, json, files, options.driveC, rows, err, circuit);
+      return runDesignBatch(file, batch, files, options.driveC, rows, err);
     }
     if (options.kind.empty()) {
       throw UsageFault{"give a KIND and its frequencies, or --batch FILE (see --help)"};

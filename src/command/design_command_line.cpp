@@ -50,7 +50,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
                      "up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
-                   "parallel pair, the notch's R3 as two R1 in parallel");
+                   "parallel pair, the notch's R3 as two R1 in parallel, each beside its "
+                   "tolerance band");
   command.add_option("--series", a.series,
                      "Snap the resistors to E12, E24, E48, E96 or E192 instead of the table "
                      "(--resistors over the whole series, 1 Ohm to 10 MOhm)");
@@ -97,7 +98,8 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
                       "netlist that measures the figures), bom (the parts as CSV) or kicad (a "
                       "KiCad 6 schematic); csv or json with --batch");
   command->add_option("--batch", options_.batch,
-                      "One design per line kind,frequency,upper,tolerance (- for standard input)");
+                      "One design per line kind,frequency,upper,tolerance, perhaps then "
+                      "source_ohms,load_ohms,load_farads, with the options (- for standard input)");
   command
       ->add_option("--drive-c", options_.driveC,
                    "Folder that stands for drive C: (resistor tables)")

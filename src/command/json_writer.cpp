@@ -63,11 +63,34 @@ nlohmann::ordered_json jsonNumber(double value) {
   return value;
 }
 
-nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model,
-                                  const DesignReport& report) {
+// A part as a choice names it: its description, value, the values it is made of.
+nlohmann::ordered_json choicePartJson(const Choice& choice) {
   nlohmann::ordered_json j = {{"parts", choice.description}, {"ohms", choice.ohms}};
   j["values_ohms"] = choice.values;
   if (!choice.connection.empty()) j["connection"] = choice.connection;
+  return j;
+}
+
+// What the choice gains on the design's own parts, by the figure the alternatives name.
+nlohmann::ordered_json improvementJson(const Improvement& i) {
+  nlohmann::ordered_json j = {{"own", jsonNumber(i.own)}, {"achieved", jsonNumber(i.achieved)}};
+  const double better = i.betterBy();
+  j[i.byGain ? "better_by_db" : "better_by_points"] =
+      std::isfinite(better) ? nlohmann::ordered_json(better) : nullptr;
+  if (i.byGain) {
+    j["worst_corner_db"] = jsonNumber(i.band);
+  } else {
+    j["tolerance_band_percent"] = i.band;
+  }
+  j["within_tolerance_band"] = i.withinBand();
+  return j;
+}
+
+nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model,
+                                  const DesignReport& report) {
+  nlohmann::ordered_json j = choicePartJson(choice);
+  for (const Choice& part : choice.with)
+    j["with"][std::string(textOf(choice.withName))] = choicePartJson(part);
   for (std::size_t f = 0; f < choice.figures.size(); ++f) {
     const FigureInfo& figure = *model.figures[f];
     j[std::string(figure.key)] = isDecibels(figure) ? jsonNumber(choice.figures[f])
@@ -76,6 +99,8 @@ nlohmann::ordered_json choiceJson(const Choice& choice, const SpreadModel& model
       j[std::string(figure.errorKey)] = errorPercent(choice.figures[f], *requested);
     }
   }
+  if (choice.improvement.byGain) j["gain_at_request_db"] = jsonNumber(choice.improvement.achieved);
+  j["improvement"] = improvementJson(choice.improvement);
   return j;
 }
 
@@ -149,8 +174,15 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
   if (a.alternatives) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
     nlohmann::ordered_json alternatives = nlohmann::ordered_json::object();
-    for (const ResistorAlternatives& r : a.alternatives->resistors) {
-      nlohmann::ordered_json entry = {{"ohms", r.chosen}, {"exact_ohms", r.target}};
+    const Alternatives& all = *a.alternatives;
+    const std::string_view judgedBy = all.judgedBy;
+    alternatives["judged_by"] = judgedBy;
+    if (judgedBy == "gain_at_request_db") alternatives["request_hz"] = all.requestHz;
+    alternatives["resistor_tolerance_percent"] = all.resistorTolerance;
+    alternatives["capacitor_tolerance_percent"] = all.capacitorTolerance;
+    for (const ResistorAlternatives& r : all.resistors) {
+      nlohmann::ordered_json entry = {
+          {"ohms", r.chosen}, {"exact_ohms", r.target}, {"loading_corrected", r.corrected}};
       if (r.otherNeighbour) entry["other_neighbour"] = choiceJson(*r.otherNeighbour, model, report);
       if (r.bestPair) {
         entry["best_pair"] = choiceJson(*r.bestPair, model, report);
@@ -311,6 +343,11 @@ void appendJsonRow(std::string& row, const DesignReport& report) {
     row += ']';
   }
   row += "}}\n";
+}
+
+void appendJsonReportRow(std::string& row, const ReportRecord& record) {
+  row += reportJson(record).dump();
+  row += '\n';
 }
 
 void appendJsonFailureRow(std::string& row, long line, std::string_view input,

@@ -64,8 +64,8 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
   return value;
 }
 
-// A resistance or a capacitance as typed: a number as frequencies are written, its unit
-// optional. Resistances above 0 (a source also 0), capacitances 0 or above, all finite.
+}  // namespace
+
 long double circuitValueOf(std::string_view option, const std::string& text, bool farads,
                            bool zeroAllowed) {
   constexpr std::string_view kOhms[] = {"ohms", "ohm", "\u03a9", "r"};
@@ -80,8 +80,6 @@ long double circuitValueOf(std::string_view option, const std::string& text, boo
   }
   return *value;
 }
-
-}  // namespace
 
 Circuit circuitOf(const AnalysisArguments& a) {
   Circuit circuit;

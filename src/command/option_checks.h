@@ -50,6 +50,8 @@ struct AnalysisArguments {
   std::vector<std::string> at;
   std::string figures;
 
+  bool operator==(const AnalysisArguments&) const = default;
+
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
   }
@@ -84,6 +86,11 @@ struct Analysis {
 
 // The circuit options checked on their own (a batch takes them for every line).
 Circuit circuitOf(const AnalysisArguments& arguments);
+// A resistance or a capacitance as typed, `name` (an option, a batch's column) naming it in the
+// message: a number as frequencies are written, its unit optional. Resistances above 0 (with
+// `zeroAllowed` 0 too, as for a source), capacitances 0 or above, all finite.
+long double circuitValueOf(std::string_view name, const std::string& text, bool farads,
+                           bool zeroAllowed);
 
 // The options checked against each other, the request and the format they are written in.
 Analysis checkedAnalysis(const AnalysisArguments& arguments, const DesignRequest& request,

@@ -26,6 +26,7 @@ struct PartSetArguments {
     return !capacitors.empty() || !capRange.empty() || !resistors.empty() || !minOhms.empty() ||
            !maxOhms.empty();
   }
+  bool operator==(const PartSetArguments&) const = default;
 };
 
 // One set of parts. `builtIn` is the design's own choice: the ladder for capacitors, the drive

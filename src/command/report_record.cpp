@@ -33,7 +33,8 @@ ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& anal
   ReportRecord record{std::move(made.report), analysis, made.exact, {}, {}, {}, {}};
   if (analysis.spread) record.spread = spreadOf(record.design, analysis);
   if (analysis.alternatives)
-    record.alternatives = alternativesOf(record.design, made.values, made.exact);
+    record.alternatives =
+        alternativesOf(record.design, made.values, made.exact, analysis.capacitorTolerance);
   const DesignParts parts = partsOf(record.design);
   if (analysis.furtherFigures) record.extra = extraFiguresOf(parts);
   for (const double hertz : analysis.at) {

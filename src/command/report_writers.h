@@ -68,6 +68,24 @@ void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_vi
                          std::string_view upper, std::string_view tolerance,
                          std::string_view message, bool circuit = false);
 
+// A batch's CSV with analysis options: the columns after the design's and the circuit's that
+// every row has, whatever its kind, so that each design stays one row.
+struct CsvBatchColumns {
+  bool circuit = false;  // source_ohms ... warnings; empty in a row designed without a circuit
+  bool exact = false;    // --compensate: exact_R1_ohms, exact_R2_ohms
+  // --spread: for every kind's spread figures, each once, FIGURE_worst_lowest,
+  // FIGURE_worst_highest, FIGURE_p5, FIGURE_p50 and FIGURE_p95; empty for another kind's.
+  bool spread = false;
+};
+void appendCsvBatchHeader(std::string& row, const CsvBatchColumns& columns);
+void appendCsvBatchRow(std::string& row, const ReportRecord& record,
+                       const CsvBatchColumns& columns);
+void appendCsvBatchFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
+                              std::string_view upper, std::string_view tolerance,
+                              std::string_view message, const CsvBatchColumns& columns);
+// A batch's JSON line of a design made with analysis options: the report's object on one line.
+void appendJsonReportRow(std::string& row, const ReportRecord& record);
+
 // ---- SPICE (spice_writer.cpp) ----
 
 // A netlist of the design that any SPICE reads: an AC source of 1 V at node in (behind the

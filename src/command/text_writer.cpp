@@ -163,6 +163,55 @@ void writeFurtherText(const ReportRecord& a, std::ostream& out) {
   }
 }
 
+// What the alternatives are judged by, in words.
+std::string judgedByText(const Alternatives& alternatives) {
+  if (alternatives.judgedBy == "gain_at_request_db")
+    return "the gain at " + engineering(alternatives.requestHz, "Hz");
+  if (alternatives.judgedBy == "larger_edge_error_percent") return "the farther edge's error";
+  return "the cutoff's error";
+}
+
+// The part a choice brings along: " with R3 1.62 kΩ".
+std::string withText(const Choice& choice) {
+  std::string text;
+  for (const Choice& part : choice.with) {
+    text += " with " + std::string(textOf(choice.withName)) + " " + part.description;
+    if (part.values.size() > 1) text += " = " + engineering(part.ohms, "Ω");
+  }
+  return text;
+}
+
+// A choice's improvement on the design's own parts beside its tolerance band, on a line.
+std::string improvementText(const Improvement& i, const Alternatives& alternatives) {
+  std::string text = "      ";
+  const double better = i.betterBy();
+  if (i.byGain) {
+    text += "gain at " + engineering(alternatives.requestHz, "Hz") + " " + decibelText(i.achieved) +
+            " against the design's " + decibelText(i.own) + ": ";
+    const std::string corner = "its worst corner gives " + decibelText(i.band);
+    if (!(better > 0)) {
+      text += (better == 0 ? "no better" : "worse by " + significantDigits(-better, 4) + " dB") +
+              "; " + corner;
+    } else {
+      text += "better by " + significantDigits(better, 4) + " dB, " +
+              (i.withinBand() ? "within the tolerance band: " : "beyond the tolerance band: ") +
+              corner;
+    }
+    return text + "\n";
+  }
+  text += "error " + significantDigits(i.achieved, 4) + " % against the design's " +
+          significantDigits(i.own, 4) + " %: ";
+  const std::string band = "the tolerance band \u00B1" + significantDigits(i.band, 4) + " %";
+  if (!(better > 0)) {
+    text += (better == 0 ? "no better" : "worse by " + significantDigits(-better, 4) + " points") +
+            "; " + band;
+  } else {
+    text += "better by " + significantDigits(better, 4) + " points, " +
+            (i.withinBand() ? "less than " : "more than ") + band;
+  }
+  return text + "\n";
+}
+
 }  // namespace
 
 void writeTextReport(const ReportRecord& a, std::ostream& out) {
@@ -204,27 +253,35 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
   }
   if (a.alternatives) {
     const SpreadModel model = spreadModelOf(partsOf(report), 0, 0);
-    out << "Alternatives (" << report.table << ")\n";
-    for (const ResistorAlternatives& r : a.alternatives->resistors) {
+    const Alternatives& alternatives = *a.alternatives;
+    out << "Alternatives (" << report.table << "), judged by " << judgedByText(alternatives)
+        << "; tolerance bands over every corner of "
+        << significantDigits(alternatives.resistorTolerance, 6) << " % resistors and "
+        << significantDigits(alternatives.capacitorTolerance, 6) << " % capacitors\n";
+    for (const ResistorAlternatives& r : alternatives.resistors) {
       const std::string name = resistorNames(report.request.kind, r.name);
-      out << "  " << name << " " << engineering(r.chosen, "Ω") << ", exact "
-          << engineering(r.target, "Ω") << " (" << signedPercent(errorPercent(r.chosen, r.target))
-          << ")\n";
+      out << "  " << name << " " << engineering(r.chosen, "Ω") << ", "
+          << (r.corrected ? "loading-corrected exact " : "exact ") << engineering(r.target, "Ω")
+          << " (" << signedPercent(errorPercent(r.chosen, r.target)) << ")\n";
       if (r.otherNeighbour) {
-        out << "    other neighbour " << r.otherNeighbour->description << ": "
-            << choiceFigures(*r.otherNeighbour, model, report) << "\n";
+        out << "    other neighbour " << r.otherNeighbour->description
+            << withText(*r.otherNeighbour) << ": "
+            << choiceFigures(*r.otherNeighbour, model, report) << "\n"
+            << improvementText(r.otherNeighbour->improvement, alternatives);
       }
       if (r.bestPair) {
         out << "    best pair " << r.bestPair->description << " = "
             << engineering(r.bestPair->ohms, "Ω") << " ("
-            << signedPercent(errorPercent(r.bestPair->ohms, r.target))
-            << "): " << choiceFigures(*r.bestPair, model, report) << "\n";
+            << signedPercent(errorPercent(r.bestPair->ohms, r.target)) << ")"
+            << withText(*r.bestPair) << ": " << choiceFigures(*r.bestPair, model, report) << "\n"
+            << improvementText(r.bestPair->improvement, alternatives);
       }
     }
-    if (const auto& pair = a.alternatives->parallelPair) {
+    if (const auto& pair = alternatives.parallelPair) {
       out << "  " << parallelPairTitle(report.request.kind, ' ') << ", " << pair->description
           << " = " << engineering(pair->ohms, "Ω") << ": " << choiceFigures(*pair, model, report)
-          << "\n";
+          << "\n"
+          << improvementText(pair->improvement, alternatives);
     }
   }
   if (!a.analysis.plot.empty()) out << "Plot: " << a.analysis.plot.string() << "\n";

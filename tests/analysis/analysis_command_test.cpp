@@ -181,10 +181,19 @@ TEST(AnalysisOptions, RefuseWhatTheyCannotTakeInOneLine) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_TRUE(folder.empty());
-  const Outcome batch = design({"notch"}, spread(), "csv", "", "-");
-  EXPECT_EQ(batch.status, 2);
-  EXPECT_NE(batch.err.find("--batch makes its designs without the analysis options"),
-            std::string::npos);
+  // A batch refuses what no line of it could take, before its first line.
+  const std::pair<AnalysisArguments, std::string> batchCases[] = {
+      {with([](auto& a) { a.plot = "batch.svg"; }), "--plot draws one design, not a batch"},
+      {with([](auto& a) { a.alternatives = true; }), "--alternatives writes text or json, not csv"},
+      {with([](auto& a) { a.samples = "0"; }), "--samples goes with --spread"},
+  };
+  for (const auto& [analysis, message] : batchCases) {
+    const Outcome batch = design({}, analysis, "csv", "", "-");
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_NE(batch.err.find(message), std::string::npos) << batch.err;
+  }
+  EXPECT_TRUE(folder.empty());
 }
 
 TEST(Spread, ReportsTheCornersAndTheDrawsOfTheDesign) {
@@ -360,6 +369,10 @@ TEST(Alternatives, GiveFiguresThatTheirPartsGive) {
           altered[resistor] = ohms;
           if (kind == "notch" && resistor == "R1") altered["R2"] = ohms;
         }
+        // A part chosen along with it (the notch's R3, the band pass's other resistor).
+        if (c.contains("with")) {
+          for (const auto& [name, with] : c["with"].items()) altered[name] = with["ohms"];
+        }
         const json figures = figuresOf(altered, kind);
         for (const auto& [figure, value] : figures.items()) {
           if (figure == "depth_db" && value.get<double>() < -200) {
@@ -369,14 +382,27 @@ TEST(Alternatives, GiveFiguresThatTheirPartsGive) {
           const double within = figure == "depth_db" ? 1e-4 : 1e-7 * value.get<double>();
           EXPECT_NEAR(c[figure].get<double>(), value.get<double>(), within) << figure;
         }
+        const json& improvement = c["improvement"];
         if (kind == "lowpass" || kind == "notch") {
           const double wanted = requested["cutoff_hz"];
           const double got = figures[kind == "notch" ? "notch_hz" : "cutoff_hz"];
           EXPECT_NEAR(c["error_percent"].get<double>(), (got - wanted) / wanted * 100, 1e-6);
+          if (kind == "lowpass") {
+            EXPECT_NEAR(improvement["achieved"].get<double>(),
+                        std::abs(got - wanted) / wanted * 100, 1e-6);
+            // 1/(2 pi R C) is lowest with both parts at their upper ends, highest at the lower.
+            const double r = 0.10, cap = 0.10;
+            const double band = (got / ((1 - r) * (1 - cap)) - got / ((1 + r) * (1 + cap))) / 2;
+            EXPECT_NEAR(improvement["tolerance_band_percent"].get<double>(), band / wanted * 100,
+                        1e-6);
+          }
         } else {
-          const double lower = requested["lower_hz"];
-          EXPECT_NEAR(c["lower_error_percent"].get<double>(),
-                      (figures["lower_hz"].get<double>() - lower) / lower * 100, 1e-6);
+          const double lower = requested["lower_hz"], upper = requested["upper_hz"];
+          const double lowerError = (figures["lower_hz"].get<double>() - lower) / lower * 100;
+          const double upperError = (figures["upper_hz"].get<double>() - upper) / upper * 100;
+          EXPECT_NEAR(c["lower_error_percent"].get<double>(), lowerError, 1e-6);
+          EXPECT_NEAR(improvement["achieved"].get<double>(),
+                      std::max(std::abs(lowerError), std::abs(upperError)), 1e-5);
         }
       }
     }
@@ -385,6 +411,58 @@ TEST(Alternatives, GiveFiguresThatTheirPartsGive) {
       EXPECT_TRUE(report["alternatives"]["R3_as_two_R1_in_parallel"]["depth_db"].is_null());
     }
   }
+}
+
+// The alternatives choose together the parts that only work together: the band pass's
+// resistors aim at their loading-corrected values, and the balanced notch's R1 and R2 come with
+// the R3 that keeps its balance, so that the best pair puts the figure on the request instead of
+// giving away the design's own rejection; each says whether its gain is lost in the tolerances.
+TEST(Alternatives, ChooseTogetherWhatWorksTogether) {
+  AnalysisArguments a;
+  a.alternatives = true;
+  const json bandPass = json::parse(design({"bandpass", "50", "5k"}, a, "json").out);
+  for (const char* resistor : {"R1", "R2"}) {
+    SCOPED_TRACE(resistor);
+    const json& entry = bandPass["alternatives"][resistor];
+    EXPECT_TRUE(entry["loading_corrected"].get<bool>());
+    // The design's own edges are 10 % and 12.7 % off; the pair of pairs puts both on the request.
+    const json& best = entry["best_pair"];
+    EXPECT_TRUE(best.contains("with"));
+    EXPECT_LT(std::abs(best["lower_error_percent"].get<double>()), 0.01);
+    EXPECT_LT(std::abs(best["upper_error_percent"].get<double>()), 0.01);
+    EXPECT_NEAR(best["improvement"]["own"].get<double>(),
+                bandPass["achieved"]["upper_error_percent"].get<double>(), 1e-9);
+    // 12.7 points gained against a band of about 11 % for 1 % resistors and 10 % capacitors.
+    EXPECT_FALSE(best["improvement"]["within_tolerance_band"].get<bool>());
+  }
+
+  const Outcome text = design({"notch", "50"}, a, "", "1");
+  const json notch = json::parse(design({"notch", "50"}, a, "json", "1").out);
+  const json& alternatives = notch["alternatives"];
+  EXPECT_EQ(alternatives["judged_by"], "gain_at_request_db");
+  const json& best = alternatives["R1"]["best_pair"];
+  const double own = best["improvement"]["own"];
+  EXPECT_LT(best["gain_at_request_db"].get<double>(), own - 20) << best.dump();
+  EXPECT_LT(best["depth_db"].get<double>(), -80) << "the balance kept";
+  ASSERT_TRUE(best["with"].contains("R3"));
+  const double r1 = best["ohms"], r3 = best["with"]["R3"]["ohms"];
+  EXPECT_NEAR(r3 / r1, 0.5, 1e-3);
+  // With 10 % capacitors the worst corner's rejection is far above the design's own at 50 Hz.
+  EXPECT_TRUE(best["improvement"]["within_tolerance_band"].get<bool>());
+  EXPECT_GT(best["improvement"]["worst_corner_db"].get<double>(), own);
+  EXPECT_NE(text.out.find("better by 43.1 dB, within the tolerance band: its worst corner gives"),
+            std::string::npos)
+      << text.out;
+
+  // Exact capacitors narrow the band an improvement is measured against to the resistors'.
+  a.spread = true, a.samples = "10", a.capacitorTolerance = "0";
+  const json tight = json::parse(design({"lowpass", "1k"}, a, "json", "1").out);
+  const json& pair = tight["alternatives"]["R1"]["best_pair"]["improvement"];
+  EXPECT_EQ(tight["alternatives"]["capacitor_tolerance_percent"], 0.0);
+  EXPECT_NEAR(pair["tolerance_band_percent"].get<double>(), 1.0, 0.01);
+  // 0.71 points gained are still less than the 1 % resistors' own band.
+  EXPECT_NEAR(pair["better_by_points"].get<double>(), 0.715, 0.001);
+  EXPECT_TRUE(pair["within_tolerance_band"].get<bool>()) << pair.dump();
 }
 
 TEST(Series, SnapsToTheChosenSeries) {

@@ -87,8 +87,28 @@ TEST(DesignBatchLines, ReadsWhatSpreadsheetsWrite) {
        1,
        {{"lowpass", "1,5", "",
          "\"1,5\" is not a frequency: write it as 1000, 1e3, 1k, 4k7, 2.2M, 1meg, 15kHz or 60Hz"}}},
-      {"a column that is not empty past the fourth",
+      {"a column past the fourth is the source's resistance",
        "lowpass,1k,,5,x\n",
+       1,
+       {{"lowpass", "1k", "",
+         "source_ohms \"x\" is not a resistance of 0 or more: write it as 50, 4k7, 1M, 2.2 kOhm "
+         "or 100R"}}},
+      {"a column that is not empty past the circuit's",
+       "lowpass,1k,,5,,,,x\n",
+       1,
+       {{"lowpass", "1k", "",
+         "4 to 7 columns kind,frequency,upper,tolerance,source_ohms,load_ohms,load_farads wanted, "
+         "not 8"}}},
+      {"a circuit after a first line without one",
+       "lowpass,1k,,5\nlowpass,1k,,5,1k\n",
+       1,
+       {{"lowpass", "1000", "", ""},
+        {"lowpass", "1k", "",
+         "the circuit of this line has no columns in the CSV: name them in a header "
+         "(kind,frequency,upper,tolerance,source_ohms,load_ohms,load_farads) or give a circuit "
+         "option"}}},
+      {"a header without the circuit's columns",
+       "kind,frequency,upper,tolerance\nlowpass,1k,,5,1k\n",
        1,
        {{"lowpass", "1k", "", "4 columns kind,frequency,upper,tolerance wanted, not 5"}}},
   };
@@ -186,7 +206,7 @@ TEST(DesignBatchLines, RunningOutOfMemoryIsOneLineAfterTheFinishedRows) {
   std::istringstream in("lowpass,1k,,5\nnotch,60,,\nhighpass,2k,,10\n");
   RowsOutOfMemory rows(3);
   std::ostringstream err;
-  EXPECT_EQ(runDesignBatch(in, false, files, TOLVANEK_BUILD_DRIVE_C, rows, err), 1);
+  EXPECT_EQ(runDesignBatch(in, BatchOptions{}, files, TOLVANEK_BUILD_DRIVE_C, rows, err), 1);
   EXPECT_EQ(err.str(), "tolvanek: design: out of memory at line 2\n");
   const std::vector<std::string> written = linesOf(rows.written);
   ASSERT_EQ(written.size(), 2u);

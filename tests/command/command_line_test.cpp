@@ -69,8 +69,12 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
       {"bandpass 50 5k --compensate --source-ohms 50k --load-ohms 100", "", 1,
        "no loading-corrected band pass from 50 Hz to 5 kHz with C1 100 nF and C2 1 \u00B5F in "
        "this circuit"},
-      {"--batch - --load-ohms 10k --spread", "", 2,
-       "--batch makes its designs without the analysis"},
+      {"--batch - --load-ohms 10k --plot b.svg", "", 2, "--plot draws one design, not a batch"},
+      {"--batch - --spread --samples x", "", 2, "--samples \"x\" is not a whole number"},
+      {"--batch - --format json", "kind,frequency,upper,tolerance,load_ohms,load\n", 2,
+       "line 1: the header's column 6, \"load\", is not source_ohms, load_ohms or load_farads"},
+      {"--batch - --format json", "kind,frequency,upper,tolerance,load_ohms,LOAD_OHMS\n", 2,
+       "line 1: the header's column 6 names load_ohms a second time"},
       {"--batch - --load-ohms 10x", "", 2, "--load-ohms \"10x\" is not"},
       // The further figures' options.
       {"notch 50 --at 50 Hz", "", 2,
@@ -87,7 +91,7 @@ TEST(DesignCommand, EachBadInputGivesOneLineAndItsStatus) {
       {"notch 50 --at 60 --format kicad", "", 2, "--at writes text, json or csv, not kicad"},
       {"lowpass 1k --figures all --format bom", "", 2,
        "--figures all writes text, json or csv, not bom"},
-      {"--batch - --at 50", "", 2, "--batch makes its designs without the analysis"},
+      {"--batch - --at 50", "", 2, "--at in a batch writes json, not csv"},
       {"lowpass 1k --format xml", "", 2,
        "format \"xml\" is not text, json, csv, spice, ngspice, bom or kicad"},
       {"--batch - --format spice", "", 2, "--batch writes csv or json, not \"spice\""},

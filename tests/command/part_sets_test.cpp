@@ -185,8 +185,7 @@ TEST(PartSets, EachBadSetGivesOneLineAndItsStatus) {
       {"lowpass 1k --resistors " + scratch.path().string() + "/none.txt", 2,
        "tolvanek: design: cannot read the stock file \"" + scratch.path().string() +
            "/none.txt\": No such file or directory"},
-      {"--batch - --capacitors E12", 2,
-       "tolvanek: design: --batch makes its designs without the analysis options"},
+      {"--batch - --capacitors E7", 2, "tolvanek: design: unknown capacitor series \"E7\""},
       // A design the set cannot serve fails as a design does.
       {"lowpass 1k --resistors " + far, 1,
        "tolvanek: design: no value of " + far + " from 100 Ω to 1 MΩ is as large as 1.59 kΩ"},
