@@ -72,6 +72,13 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
                    "Folder that stands for drive C: (resistor tables)")
       ->capture_default_str();
   addAnalysisOptions(*command, options_.analysis);
+  search_ = command
+                ->add_option("--search", options_.analysis.searchBest,
+                             "Search every combination of the stock values for the N best "
+                             "designs in the circuit (5); put it after the frequencies or give N")
+                ->expected(0, 1);
+  command->add_option("--neighbours", options_.analysis.neighbours,
+                      "The search's stock values tried on each side of each exact value (3)");
   command->footer(
       "Examples:\n"
       "  tolvanek design lowpass 1k --tolerance 5\n"
@@ -82,6 +89,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  printf 'lowpass,1k,,5\\nbandpass,50,5000,1\\n' | tolvanek design --batch - --format json\n"
       "  tolvanek design notch 60 --tolerance 5 --spread --cap-tolerance 5 --plot notch.svg\n"
       "  tolvanek design bandpass 50 5k --compensate --series E96 --alternatives\n"
+      "  tolvanek design notch 50 --series E24 --search 3 --cap-tolerance 5\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
       "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"
@@ -90,6 +98,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
 
 int DesignCommandLine::run(FileSystem& files) {
   options_.utf8 = localeIsUtf8();
+  options_.analysis.search = search_->count() > 0;
   if (options_.batch.empty()) {
     return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
   }

@@ -8,7 +8,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tolvanek {
 
@@ -21,6 +22,7 @@ class DesignCommandLine {
 
  private:
   DesignOptions options_;
+  CLI::Option* search_ = nullptr;  // --search, whose N may be left out
 };
 
 }  // namespace tolvanek

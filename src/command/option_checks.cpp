@@ -80,6 +80,42 @@ long double circuitValueOf(std::string_view option, const std::string& text, boo
   return *value;
 }
 
+// --search [N] and --neighbours K, and what the search goes without.
+void checkSearch(const AnalysisArguments& a, ReportFormat format, Analysis& analysis) {
+  if (!a.neighbours.empty() && !a.search) throw UsageFault{"--neighbours goes with --search"};
+  if (!a.search) return;
+  constexpr std::uint64_t kMostBest = 1000, kMostNeighbours = 100;
+  analysis.search = 5;
+  if (!a.searchBest.empty()) {
+    const auto best = wholeNumber(a.searchBest);
+    if (!best || *best == 0 || *best > kMostBest) {
+      throw UsageFault{"--search " + inQuotes(a.searchBest) +
+                       " is not a whole number from 1 to 1000 (how many of the best)"};
+    }
+    analysis.search = static_cast<std::size_t>(*best);
+  }
+  if (!a.neighbours.empty()) {
+    const auto neighbours = wholeNumber(a.neighbours);
+    if (!neighbours || *neighbours == 0 || *neighbours > kMostNeighbours) {
+      throw UsageFault{"--neighbours " + inQuotes(a.neighbours) +
+                       " is not a whole number from 1 to 100"};
+    }
+    analysis.neighbours = static_cast<int>(*neighbours);
+  }
+  // The search ranks designs of its own: the spread, the alternatives and the plot analyse the
+  // one design and would not say which.
+  for (const auto& [given, name] : {std::pair{analysis.spread, "--spread"},
+                                    {analysis.alternatives, "--alternatives"},
+                                    {!analysis.plot.empty(), "--plot"}}) {
+    if (given) {
+      throw UsageFault{std::string(name) +
+                       " analyses the design, not the search's results: give it without --search"};
+    }
+  }
+  if (format == ReportFormat::spice)
+    throw UsageFault{"--search writes text, json or csv, not spice"};
+}
+
 }  // namespace
 
 Circuit circuitOf(const AnalysisArguments& a) {
@@ -125,10 +161,12 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
                          ReportFormat format) {
   Analysis analysis;
   analysis.spread = a.spread;
-  for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
-                                   {"--seed", &a.seed},
-                                   {"--cap-tolerance", &a.capacitorTolerance}}) {
+  for (const auto& [name, text] : {std::pair{"--samples", &a.samples}, {"--seed", &a.seed}}) {
     if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+  }
+  // The notch's search judges its corners with the capacitors' tolerance too.
+  if (!a.capacitorTolerance.empty() && !a.spread && !a.search) {
+    throw UsageFault{"--cap-tolerance goes with --spread or --search"};
   }
   if (!a.samples.empty()) {
     const auto samples = wholeNumber(a.samples);
@@ -190,6 +228,7 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   if (format == ReportFormat::csv && analysis.alternatives) {
     throw UsageFault{"--alternatives writes text or json, not csv"};
   }
+  checkSearch(a, format, analysis);
   return analysis;
 }
 

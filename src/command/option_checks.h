@@ -40,6 +40,10 @@ struct AnalysisArguments {
   std::string sourceOhms;  // empty: 0
   std::string loadOhms;    // empty: open
   std::string loadFarads;  // empty: 0
+  // The joint search: whether --search was given, its N (empty: 5) and --neighbours K.
+  bool search = false;
+  std::string searchBest;
+  std::string neighbours;
 
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
@@ -47,7 +51,8 @@ struct AnalysisArguments {
   // Any option beside the circuit's (which a batch takes).
   bool analysisGiven() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty();
+           alternatives || !series.empty() || compensate || !plot.empty() || search ||
+           !neighbours.empty();
   }
 };
 
@@ -63,6 +68,9 @@ struct Analysis {
   std::filesystem::path plot;  // empty: no plot
   PlotFormat plotFormat = PlotFormat::svg;
   Circuit circuit = {};  // the source and the load; not given: an ideal source, an open output
+  // The joint search: how many of the best it keeps (none: no search), and its K.
+  std::optional<std::size_t> search;
+  int neighbours = 3;
 };
 
 // The circuit options checked on their own (a batch takes them for every line).

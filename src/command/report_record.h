@@ -9,6 +9,7 @@
 #include "command/analysis/band_pass_compensation.h"
 #include "command/analysis/design_spread.h"
 #include "command/filter_design.h"
+#include "command/joint_search.h"
 #include "command/option_checks.h"
 #include "command/part_alternatives.h"
 #include "program/file_system.h"
@@ -24,12 +25,24 @@ struct Spread {
   std::vector<Percentiles> percentiles;
 };
 
+// The joint search (--search): the ranked designs and the values they were chosen from.
+struct SearchReport {
+  SearchOutcome outcome;
+  FilterKind kind;
+  double frequency, upper;  // the requested frequencies as the design stores them
+  std::string capacitorSource, resistorSource;
+  double capacitorTolerance, resistorTolerance;  // percent
+  int neighbours;
+};
+
 struct ReportRecord {
   DesignReport design;
   Analysis analysis;                          // the options it was made with
   std::optional<CompensatedResistors> exact;  // --compensate: R1 and R2 before snapping
   std::optional<Spread> spread;
   std::optional<Alternatives> alternatives;
+  // The joint search.
+  std::optional<SearchReport> search;
 };
 
 // Makes the design of `request` with the analysis it asks for. Throws DesignFailure.

@@ -178,6 +178,7 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
     }
   }
   if (!a.analysis.plot.empty()) out << "Plot: " << a.analysis.plot.string() << "\n";
+  if (a.search) writeSearchText(*a.search, out);
 }
 
 }  // namespace tolvanek

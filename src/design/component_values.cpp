@@ -3,6 +3,7 @@
 
 #include "design/component_values.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/single_precision.h"
@@ -50,6 +51,13 @@ float chooseCapacitor(float frequency) {
     if (frequency <= step.highestFrequency) return step.capacitor;
   }
   return kTopCapacitor;
+}
+
+std::vector<float> ladderCapacitors() {
+  std::vector<float> values{kTopCapacitor};
+  for (const LadderStep& step : kLadder) values.push_back(step.capacitor);
+  std::sort(values.begin(), values.end());
+  return values;
 }
 
 long double resistorTargetFor(float capacitor, float frequency) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "design/resistor_tables.h"
 #include "program/session.h"
@@ -20,6 +21,9 @@ void showComputingNotice(Session& session);
 // The capacitor (farads) of the ladder step whose upper frequency bound (inclusive) is the
 // first the frequency does not exceed; 5 pF above 10 MHz.
 float chooseCapacitor(float frequency);
+
+// Every capacitor of the ladder (farads), ascending, the 5 pF above 10 MHz among them.
+std::vector<float> ladderCapacitors();
 
 // rcConstant / (capacitor x frequency) in extended precision; the caller rounds it to single
 // when it stores it.
