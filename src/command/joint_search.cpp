@@ -5,6 +5,7 @@
 #include "command/joint_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,8 @@ long double errorPercentOf(long double achieved, long double requested) {
   return std::abs((achieved - requested) / requested * 100);
 }
 
+std::array<long double, 8> figuresArrayOf(const DesignParts& design);
+
 std::vector<long double> figuresOf(const DesignParts& design) {
   std::vector<long double> values(networkOf(design.kind).figures.size());
   figuresInCircuit(design, values);
@@ -90,7 +93,7 @@ void searchSection(const SearchInputs& in, Leaders& leaders, SearchOutcome& outc
       Candidate candidate;
       candidate.design = {in.kind, r, 0, 0, c, 0, 0, in.circuit};
       candidate.sequence = sequence++;
-      candidate.score = errorPercentOf(figuresOf(candidate.design)[0], in.frequency);
+      candidate.score = errorPercentOf(figuresArrayOf(candidate.design)[0], in.frequency);
       const double rs[] = {r}, cs[] = {c};
       countParts(candidate, rs, cs);
       ++outcome.candidates;
@@ -102,12 +105,43 @@ void searchSection(const SearchInputs& in, Leaders& leaders, SearchOutcome& outc
 
 // ---- Band pass ----
 
+// The band pass between its source and load is still of second order (C1, C2 and the load's
+// capacitance form a loop): H(s) = s C2 / (a0 + a1 s + a2 s^2), with Ra = Rs + R1 and
+// G = 1 / R2 + 1 / RL, a0 = G, a1 = C2 + CL + G Ra (C1 + C2), a2 = Ra (C1 C2 + CL (C1 + C2)).
+// Without a circuit these are the network's own t1 t2 and t1 + t2 + R1 C2 over R2.
+struct LoadedBandPass {
+  long double a0, a1, a2;
+};
+
+LoadedBandPass loadedBandPassOf(const DesignParts& d) {
+  const Circuit& circuit = d.circuit;
+  const long double ra = circuit.sourceOhms + d.r1;
+  const long double g = 1.0L / d.r2 + (circuit.loadOhms ? 1 / *circuit.loadOhms : 0);
+  const long double cl = circuit.loadFarads;
+  return {g, d.c2 + cl + g * ra * (d.c1 + d.c2), ra * (d.c1 * d.c2 + cl * (d.c1 + d.c2))};
+}
+
+// Its edges, where |H|^2 is half its peak: the roots of a w^2 -+ b w - 1 = 0, a = a2 / a0,
+// b = a1 / a0, as the network's own closed form has them.
+std::pair<long double, long double> closedFormEdgesHz(const DesignParts& d) {
+  const LoadedBandPass n = loadedBandPassOf(d);
+  const long double a = n.a2 / n.a0, b = n.a1 / n.a0;
+  const long double root = std::sqrt(b * b + 4 * a);
+  return {2 / (b + root) / kTwoPiLong, (b + root) / (2 * a) / kTwoPiLong};
+}
+
+std::array<long double, 8> figuresArrayOf(const DesignParts& design) {
+  std::array<long double, 8> values{};
+  figuresInCircuit(design, std::span(values).first(networkOf(design.kind).figures.size()));
+  return values;
+}
+
 void searchBandPass(const SearchInputs& in, Leaders& leaders, SearchOutcome& outcome) {
   std::uint64_t sequence = 0;
   for (const double c1 : in.capacitors) {
     for (const double c2 : in.capacitors) {
       const std::optional<CompensatedResistors> corrected =
-          in.circuit.given ? compensateBandPassIn(in.frequency, in.upper, c1, c2, in.circuit)
+          in.circuit.given ? compensateLoadedBandPass(in.frequency, in.upper, c1, c2, in.circuit)
                            : compensateBandPass(in.frequency, in.upper, c1, c2);
       // Each section's own value where no pair of resistors puts both edges on the request.
       const long double exact1 = corrected ? corrected->r1 : 1 / (kTwoPiLong * in.upper * c1);
@@ -119,13 +153,24 @@ void searchBandPass(const SearchInputs& in, Leaders& leaders, SearchOutcome& out
           Candidate candidate;
           candidate.design = {FilterKind::bandPass, r1, r2, 0, c1, c2, 0, in.circuit};
           candidate.sequence = sequence++;
-          const std::vector<long double> figures = figuresOf(candidate.design);
+          ++outcome.candidates;
+          ++outcome.evaluations;
+          if (in.circuit.given) {
+            // The loaded figures are found numerically, tens of evaluations each; the closed
+            // form agrees with them to about 1e-15, so one that lies beyond the N-th best by
+            // more than 1e-9 cannot enter.
+            const auto [lower, upper] = closedFormEdgesHz(candidate.design);
+            const long double quick =
+                std::max(errorPercentOf(lower, in.frequency), errorPercentOf(upper, in.upper));
+            const long double threshold = leaders.threshold();
+            if (quick > threshold + 1e-9L * (1 + threshold)) continue;
+            ++outcome.evaluations;
+          }
+          const std::array<long double, 8> figures = figuresArrayOf(candidate.design);
           candidate.score = std::max(errorPercentOf(figures[0], in.frequency),
                                      errorPercentOf(figures[1], in.upper));
           const double rs[] = {r1, r2}, cs[] = {c1, c2};
           countParts(candidate, rs, cs);
-          ++outcome.candidates;
-          ++outcome.evaluations;
           leaders.offer(candidate);
         }
       }
@@ -291,6 +336,32 @@ long double exactSectionOhms(FilterKind kind, long double farads, long double he
     (falls(middle) ? high : low) = middle;
   }
   return std::exp((low + high) / 2);
+}
+
+std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
+                                                             double c1, double c2,
+                                                             const Circuit& circuit) {
+  if (!(upperHz > lowerHz)) return std::nullopt;
+  // a2 / a0 = 1 / (wL wH) = P and a1 / a0 = (wH - wL) P = B with a0 = G = Ra K / P,
+  // K = C1 C2 + CL (C1 + C2): (C1 + C2) Ra^2 - B Ra + (C2 + CL) P / K = 0.
+  const long double wL = kTwoPiLong * lowerHz, wH = kTwoPiLong * upperHz;
+  const long double p = 1 / (wL * wH), b = (wH - wL) * p;
+  const long double cl = circuit.loadFarads;
+  const long double k = static_cast<long double>(c1) * c2 + cl * (c1 + c2);
+  const long double quadratic = static_cast<long double>(c1) + c2, constant = (c2 + cl) * p / k;
+  const long double discriminant = b * b - 4 * quadratic * constant;
+  if (!(discriminant >= 0)) return std::nullopt;
+  const long double root = std::sqrt(discriminant);
+  const long double loadSiemens = circuit.loadOhms ? 1 / *circuit.loadOhms : 0;
+  // The smaller root first, which keeps the R1/C1 section the faster one, as --compensate does.
+  for (const long double ra : {2 * constant / (b + root), (b + root) / (2 * quadratic)}) {
+    const long double r1 = ra - circuit.sourceOhms;
+    const long double conductance = ra * k / p - loadSiemens;
+    if (r1 > 0 && conductance > 0) {
+      return CompensatedResistors{static_cast<double>(r1), static_cast<double>(1 / conductance)};
+    }
+  }
+  return std::nullopt;
 }
 
 std::string_view objectiveKeyOf(FilterKind kind) {

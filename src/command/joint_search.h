@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/analysis/band_pass_compensation.h"
 #include "command/network/network.h"
 
 namespace tolvanek {
@@ -76,5 +77,13 @@ std::vector<double> neighboursOf(const std::vector<double>& values, long double 
 // enough, infinity when no resistor brings it down far enough.
 long double exactSectionOhms(FilterKind kind, long double farads, long double hertz,
                              const Circuit& circuit);
+
+// The band pass's R1 and R2 that put its edges in `circuit` on the request, from the closed form
+// of the loaded network (still of second order): what --compensate finds by Newton's method, the
+// smaller of the two roots for R1 + the source first. Nothing where neither root leaves both
+// resistors positive.
+std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
+                                                             double c1, double c2,
+                                                             const Circuit& circuit);
 
 }  // namespace tolvanek

@@ -88,9 +88,9 @@ std::vector<Combination> bruteForce(const SearchInputs& in) {
     case FilterKind::bandPass:
       for (const double c1 : in.capacitors) {
         for (const double c2 : in.capacitors) {
-          const auto exact = in.circuit.given
-                                 ? compensateBandPassIn(in.frequency, in.upper, c1, c2, in.circuit)
-                                 : compensateBandPass(in.frequency, in.upper, c1, c2);
+          const auto exact = in.circuit.given ? compensateLoadedBandPass(in.frequency, in.upper, c1,
+                                                                         c2, in.circuit)
+                                              : compensateBandPass(in.frequency, in.upper, c1, c2);
           const long double e1 = exact ? exact->r1 : 1 / (kTwoPiLong * in.upper * c1);
           const long double e2 = exact ? exact->r2 : 1 / (kTwoPiLong * in.frequency * c2);
           for (const double r1 : plainNeighbours(in.resistors, e1, k)) {
@@ -188,7 +188,7 @@ TEST(JointSearch, MatchesABruteForceForEveryKind) {
       {"high pass", FilterKind::highPass, 2500, 0, kNone, 3, 4},
       {"high pass in a circuit", FilterKind::highPass, 2500, 0, kLoaded, 1, 3},
       {"band pass", FilterKind::bandPass, 300, 3400, kNone, 2, 6},
-      {"band pass in a circuit", FilterKind::bandPass, 300, 3400, kLoaded, 1, 4},
+      {"band pass in a circuit", FilterKind::bandPass, 300, 3400, kLoaded, 2, 40},
       {"notch", FilterKind::notch, 1000, 0, kNone, 2, 8},
       {"notch in a circuit", FilterKind::notch, 1000, 0, kLoaded, 1, 5},
       {"more wanted than the space holds", FilterKind::lowPass, 3000, 0, kNone, 1, 1000},
@@ -314,6 +314,46 @@ TEST(JointSearch, FindsTheExactResistorInACircuit) {
                   1e-9 * static_cast<double>(x.ohms));
     }
   }
+}
+
+// The loaded band pass's closed form puts the edges, as the network in its circuit has them, on
+// the request: also where Newton's method from the unloaded solution finds none, and the
+// smaller root where it finds the other one.
+TEST(JointSearch, CompensatesTheLoadedBandPassInClosedForm) {
+  const Circuit mains = {true, 50, 10000, 1e-9};
+  const struct {
+    double lower, upper, c1, c2;
+    Circuit circuit;
+  } cases[] = {
+      {50, 5000, 1e-7, 1e-6, mains},
+      {50, 5000, 4.7e-9, 1e-8, mains},  // --compensate's Newton finds nothing here
+      {50, 5000, 1e-8, 2.2e-7, mains},  // and the larger root here
+      {300, 3400, 1e-8, 1e-8, {true, 600, 47000, 0}},
+      {20, 20000, 1e-7, 1e-6, {true, 0, std::nullopt, 20e-12}},
+      {1000, 100000, 1e-9, 1e-8, {true, 1000, std::nullopt, 0}},
+      {50, 5000, 1e-7, 1e-6, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.lower << " to " << c.upper << ", " << c.c1 << " F, " << c.c2 << " F");
+    const auto solved = compensateLoadedBandPass(c.lower, c.upper, c.c1, c.c2, c.circuit);
+    ASSERT_TRUE(solved.has_value());
+    Circuit circuit = c.circuit;
+    circuit.given = true;
+    const DesignParts parts{
+        FilterKind::bandPass, solved->r1, solved->r2, 0, c.c1, c.c2, 0, circuit};
+    const LoadedFigures loaded = loadedFiguresOf(parts);
+    EXPECT_NEAR(static_cast<double>(loaded.values[0]), c.lower, 1e-9 * c.lower);
+    EXPECT_NEAR(static_cast<double>(loaded.values[1]), c.upper, 1e-9 * c.upper);
+    if (!c.circuit.given) {
+      const auto own = compensateBandPass(c.lower, c.upper, c.c1, c.c2);
+      EXPECT_NEAR(solved->r1, own->r1, 1e-9 * own->r1);
+      EXPECT_NEAR(solved->r2, own->r2, 1e-9 * own->r2);
+    }
+  }
+  // A band too narrow for these capacitors, and a source larger than any R1 can allow for.
+  EXPECT_FALSE(compensateLoadedBandPass(100, 200, 1e-7, 1e-7, mains));
+  EXPECT_FALSE(compensateLoadedBandPass(50, 5000, 1e-7, 1e-6, {true, 1e6, std::nullopt, 0}));
 }
 
 }  // namespace
