@@ -305,37 +305,25 @@ std::vector<double> neighboursOf(const std::vector<double>& values, long double 
 
 long double exactSectionOhms(FilterKind kind, long double farads, long double hertz,
                              const Circuit& circuit) {
-  const long double own = 1 / (kTwoPiLong * hertz * farads);
-  if (!circuit.given) return own;
-  // The loaded cutoff falls as the resistor grows, for the low pass and the high pass alike:
-  // bracket the request by doubling steps, then halve the bracket in log R to the last digit.
-  const auto falls = [&](long double logOhms) {
-    const DesignParts d{
-        kind,   static_cast<double>(std::exp(logOhms)), 0, 0, static_cast<double>(farads), 0, 0,
-        circuit};
-    return loadedFiguresOf(d).values[0] < hertz;
+  const long double w = kTwoPiLong * hertz;
+  if (!circuit.given) return 1 / (w * farads);
+  const long double rs = circuit.sourceOhms, cl = circuit.loadFarads;
+  const long double gl = circuit.loadOhms ? 1 / *circuit.loadOhms : 0;
+  // The resistance across the output that R1 and the load make together, and R1 from it.
+  const auto parallelTo = [&](long double across) {
+    if (!(across > 0)) return 0.0L;
+    const long double conductance = 1 / across - gl;
+    return conductance > 0 ? 1 / conductance : kInfinity;
   };
-  constexpr long double kLowest = -13.8L, kHighest = 34.6L;  // 1 microhm, 1e15 ohms
-  const long double step = std::log(2.0L);
-  long double low = std::log(own), high = low;
-  if (falls(low)) {
-    while (falls(low)) {
-      high = low;
-      low -= step;
-      if (low < kLowest) return 0;
-    }
-  } else {
-    while (!falls(high)) {
-      low = high;
-      high += step;
-      if (high > kHighest) return kInfinity;
-    }
+  if (kind == FilterKind::lowPass) {
+    // One pole: w = 1 / ((Rs + R1) || RL (C1 + CL)).
+    const long double ra = parallelTo(1 / (w * (farads + cl)));
+    return std::isinf(ra) || ra > rs ? ra - rs : 0;
   }
-  for (int i = 0; i < 80 && high - low > 1e-17L * std::max(1.0L, std::abs(low)); ++i) {
-    const long double middle = (low + high) / 2;
-    (falls(middle) ? high : low) = middle;
-  }
-  return std::exp((low + high) / 2);
+  // H(s) = s C1 Rp / (1 + s (C1 (Rs + Rp) + Rp CL) + s^2 C1 Rs Rp CL), Rp = R1 || RL: its lower
+  // half-power point w solves a w^2 + b w = 1, which is linear in Rp.
+  const long double rp = (1 - farads * rs * w) / (farads * rs * cl * w * w + (farads + cl) * w);
+  return parallelTo(rp);
 }
 
 std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,

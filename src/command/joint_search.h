@@ -73,8 +73,9 @@ std::vector<double> neighboursOf(const std::vector<double>& values, long double 
                                  int neighbours);
 
 // The resistor that puts a low or high pass's cutoff with capacitor `farads` exactly on `hertz`
-// in `circuit`: 1 / (2 pi f C) without one; 0 when even no resistor leaves the cutoff low
-// enough, infinity when no resistor brings it down far enough.
+// in `circuit`, from the closed form of the loaded section: 1 / (2 pi f C) without one; 0 when
+// the circuit alone keeps the cutoff below the request whatever R1, infinity when it keeps it
+// above.
 long double exactSectionOhms(FilterKind kind, long double farads, long double hertz,
                              const Circuit& circuit);
 

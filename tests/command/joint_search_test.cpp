@@ -285,12 +285,14 @@ TEST(JointSearch, TakesTheNeighboursOnEachSide) {
   EXPECT_TRUE(empty.results.empty());
 }
 
-// The resistor that puts a section's loaded cutoff on the request, against the single pole's
-// closed forms: the low pass's R in series with the source, seen with the load in parallel,
-// times C1 and the load's capacitance; the high pass's source in series with R1 || load.
+// The resistor that puts a section's loaded cutoff on the request, as the network in its circuit
+// has it, and against the single pole's closed forms: the low pass's R in series with the
+// source, seen with the load in parallel, times C1 and the load's capacitance; the high pass's
+// source in series with R1 || load.
 TEST(JointSearch, FindsTheExactResistorInACircuit) {
   const double f = 1000, c = 1e-7;
   const long double w = kTwoPiLong * f;
+  constexpr long double kUnknown = -1;  // no closed form here: the loaded cutoff says
   const struct {
     FilterKind kind;
     Circuit circuit;
@@ -303,16 +305,24 @@ TEST(JointSearch, FindsTheExactResistorInACircuit) {
       {FilterKind::lowPass, {true, 5000, std::nullopt, 0}, 0},  // the source alone is too much
       {FilterKind::lowPass, {true, 0, 1000, 0}, HUGE_VALL},     // the load holds it up
       {FilterKind::highPass, {true, 300, 10000, 0}, 1 / (1 / (1 / (w * c) - 300) - 1 / 10000.0L)},
+      {FilterKind::highPass, {true, 300, 10000, 2e-9}, kUnknown},  // a peak, then the load's fall
+      {FilterKind::highPass, {true, 0, std::nullopt, 5e-8}, kUnknown},
       {FilterKind::highPass, {true, 0, 1000, 0}, HUGE_VALL},
+      {FilterKind::highPass, {true, 2000, std::nullopt, 1e-9}, 0},  // Rs C1 alone is too slow
   };
   for (const auto& x : cases) {
+    SCOPED_TRACE(::testing::Message() << nameOf(x.kind) << " " << static_cast<double>(x.ohms));
     const long double got = exactSectionOhms(x.kind, c, f, x.circuit);
     if (x.ohms == 0 || std::isinf(x.ohms)) {
       EXPECT_EQ(got, x.ohms);
-    } else {
+      continue;
+    }
+    if (x.ohms != kUnknown) {
       EXPECT_NEAR(static_cast<double>(got), static_cast<double>(x.ohms),
                   1e-9 * static_cast<double>(x.ohms));
     }
+    const DesignParts parts{x.kind, static_cast<double>(got), 0, 0, c, 0, 0, x.circuit};
+    EXPECT_NEAR(static_cast<double>(loadedFiguresOf(parts).values[0]), f, 1e-9 * f);
   }
 }
 
