@@ -108,26 +108,18 @@ void searchSection(const SearchInputs& in, Leaders& leaders, SearchOutcome& outc
 // The band pass between its source and load is still of second order (C1, C2 and the load's
 // capacitance form a loop): H(s) = s C2 / (a0 + a1 s + a2 s^2), with Ra = Rs + R1 and
 // G = 1 / R2 + 1 / RL, a0 = G, a1 = C2 + CL + G Ra (C1 + C2), a2 = Ra (C1 C2 + CL (C1 + C2)).
-// Without a circuit these are the network's own t1 t2 and t1 + t2 + R1 C2 over R2.
-struct LoadedBandPass {
-  long double a0, a1, a2;
-};
-
-LoadedBandPass loadedBandPassOf(const DesignParts& d) {
+// Without a circuit these are the network's own t1 t2 and t1 + t2 + R1 C2 over R2. Its edges,
+// where |H|^2 is half its peak, are the roots of a w^2 -+ b w - 1 = 0, a = a2 / a0, b = a1 / a0:
+// in double, a few divisions and one root, to about 1e-15.
+std::pair<double, double> closedFormEdgesHz(const DesignParts& d) {
   const Circuit& circuit = d.circuit;
-  const long double ra = circuit.sourceOhms + d.r1;
-  const long double g = 1.0L / d.r2 + (circuit.loadOhms ? 1 / *circuit.loadOhms : 0);
-  const long double cl = circuit.loadFarads;
-  return {g, d.c2 + cl + g * ra * (d.c1 + d.c2), ra * (d.c1 * d.c2 + cl * (d.c1 + d.c2))};
-}
-
-// Its edges, where |H|^2 is half its peak: the roots of a w^2 -+ b w - 1 = 0, a = a2 / a0,
-// b = a1 / a0, as the network's own closed form has them.
-std::pair<long double, long double> closedFormEdgesHz(const DesignParts& d) {
-  const LoadedBandPass n = loadedBandPassOf(d);
-  const long double a = n.a2 / n.a0, b = n.a1 / n.a0;
-  const long double root = std::sqrt(b * b + 4 * a);
-  return {2 / (b + root) / kTwoPiLong, (b + root) / (2 * a) / kTwoPiLong};
+  const double ra = static_cast<double>(circuit.sourceOhms) + d.r1;
+  const double g = 1 / d.r2 + (circuit.loadOhms ? static_cast<double>(1 / *circuit.loadOhms) : 0);
+  const double cl = static_cast<double>(circuit.loadFarads);
+  const double a = ra * (d.c1 * d.c2 + cl * (d.c1 + d.c2)) / g;
+  const double b = (d.c2 + cl) / g + ra * (d.c1 + d.c2);
+  const double root = std::sqrt(b * b + 4 * a);
+  return {2 / (b + root) / kTwoPi, (b + root) / (2 * a) / kTwoPi};
 }
 
 std::array<long double, 8> figuresArrayOf(const DesignParts& design) {
@@ -155,17 +147,16 @@ void searchBandPass(const SearchInputs& in, Leaders& leaders, SearchOutcome& out
           candidate.sequence = sequence++;
           ++outcome.candidates;
           ++outcome.evaluations;
-          if (in.circuit.given) {
-            // The loaded figures are found numerically, tens of evaluations each; the closed
-            // form agrees with them to about 1e-15, so one that lies beyond the N-th best by
-            // more than 1e-9 cannot enter.
-            const auto [lower, upper] = closedFormEdgesHz(candidate.design);
-            const long double quick =
-                std::max(errorPercentOf(lower, in.frequency), errorPercentOf(upper, in.upper));
-            const long double threshold = leaders.threshold();
-            if (quick > threshold + 1e-9L * (1 + threshold)) continue;
-            ++outcome.evaluations;
-          }
+          // The report's figures (found numerically in a circuit, tens of evaluations each)
+          // agree with the closed form to about 1e-15: a combination whose closed-form edges
+          // lie beyond the N-th best by more than 1e-9 cannot enter.
+          const auto [lower, upper] = closedFormEdgesHz(candidate.design);
+          const double quick = std::max(std::abs(lower / in.frequency - 1),
+                                        std::abs(upper / in.upper - 1)) *
+                               100;
+          const long double threshold = leaders.threshold();
+          if (quick > threshold + 1e-9L * (1 + threshold)) continue;
+          ++outcome.evaluations;
           const std::array<long double, 8> figures = figuresArrayOf(candidate.design);
           candidate.score = std::max(errorPercentOf(figures[0], in.frequency),
                                      errorPercentOf(figures[1], in.upper));
