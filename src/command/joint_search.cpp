@@ -151,9 +151,8 @@ void searchBandPass(const SearchInputs& in, Leaders& leaders, SearchOutcome& out
           // agree with the closed form to about 1e-15: a combination whose closed-form edges
           // lie beyond the N-th best by more than 1e-9 cannot enter.
           const auto [lower, upper] = closedFormEdgesHz(candidate.design);
-          const double quick = std::max(std::abs(lower / in.frequency - 1),
-                                        std::abs(upper / in.upper - 1)) *
-                               100;
+          const double quick =
+              std::max(std::abs(lower / in.frequency - 1), std::abs(upper / in.upper - 1)) * 100;
           const long double threshold = leaders.threshold();
           if (quick > threshold + 1e-9L * (1 + threshold)) continue;
           ++outcome.evaluations;

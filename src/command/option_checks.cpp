@@ -84,7 +84,7 @@ long double circuitValueOf(std::string_view option, const std::string& text, boo
 void checkSearch(const AnalysisArguments& a, ReportFormat format, Analysis& analysis) {
   if (!a.neighbours.empty() && !a.search) throw UsageFault{"--neighbours goes with --search"};
   if (!a.search) return;
-  constexpr std::uint64_t kMostBest = 1000, kMostNeighbours = 100;
+  constexpr std::uint64_t kMostBest = 1000, kMostNeighbours = 20;
   analysis.search = 5;
   if (!a.searchBest.empty()) {
     const auto best = wholeNumber(a.searchBest);
@@ -98,7 +98,7 @@ void checkSearch(const AnalysisArguments& a, ReportFormat format, Analysis& anal
     const auto neighbours = wholeNumber(a.neighbours);
     if (!neighbours || *neighbours == 0 || *neighbours > kMostNeighbours) {
       throw UsageFault{"--neighbours " + inQuotes(a.neighbours) +
-                       " is not a whole number from 1 to 100"};
+                       " is not a whole number from 1 to 20"};
     }
     analysis.neighbours = static_cast<int>(*neighbours);
   }
