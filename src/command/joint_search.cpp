@@ -1,6 +1,7 @@
-// The exhaustive joint search. Every combination of the space is ranked; the only shortcut is
-// the notch's corners, whose running worst already decides that a combination cannot enter
-// the best once it lies beyond the last of them.
+// The exhaustive joint search. Every combination of the space is ranked; what is skipped is only
+// work that cannot change the ranking: a notch's remaining corners once its running worst lies
+// beyond the N-th best, and the numeric figures of a band pass whose closed-form edges already
+// lie beyond it.
 
 #include "command/joint_search.h"
 
@@ -59,7 +60,12 @@ long double errorPercentOf(long double achieved, long double requested) {
   return std::abs((achieved - requested) / requested * 100);
 }
 
-std::array<long double, 8> figuresArrayOf(const DesignParts& design);
+// The network's figures in its circuit, as the report finds them.
+std::array<long double, 8> figuresArrayOf(const DesignParts& design) {
+  std::array<long double, 8> values{};
+  figuresInCircuit(design, std::span(values).first(networkOf(design.kind).figures.size()));
+  return values;
+}
 
 std::vector<long double> figuresOf(const DesignParts& design) {
   std::vector<long double> values(networkOf(design.kind).figures.size());
@@ -120,12 +126,6 @@ std::pair<double, double> closedFormEdgesHz(const DesignParts& d) {
   const double b = (d.c2 + cl) / g + ra * (d.c1 + d.c2);
   const double root = std::sqrt(b * b + 4 * a);
   return {2 / (b + root) / kTwoPi, (b + root) / (2 * a) / kTwoPi};
-}
-
-std::array<long double, 8> figuresArrayOf(const DesignParts& design) {
-  std::array<long double, 8> values{};
-  figuresInCircuit(design, std::span(values).first(networkOf(design.kind).figures.size()));
-  return values;
 }
 
 void searchBandPass(const SearchInputs& in, Leaders& leaders, SearchOutcome& outcome) {
