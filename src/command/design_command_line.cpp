@@ -30,8 +30,10 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
                    "Carlo draw of them (5, 50 and 95 % points)");
   command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
   command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
-  command.add_option("--cap-tolerance", a.capacitorTolerance,
-                     "Capacitor tolerance in percent for the spread, 0 up to but not 100 (10)");
+  command.add_option(
+      "--cap-tolerance", a.capacitorTolerance,
+      "Capacitor tolerance in percent for the spread and the notch's search, 0 up to but "
+      "not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel");
@@ -76,9 +78,12 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
                 ->add_option("--search", options_.analysis.searchBest,
                              "Search every combination of the stock values for the N best "
                              "designs in the circuit (5); put it after the frequencies or give N")
-                ->expected(0, 1);
-  command->add_option("--neighbours", options_.analysis.neighbours,
-                      "The search's stock values tried on each side of each exact value (3)");
+                ->expected(0, 1)
+                ->type_name("[N]");
+  command
+      ->add_option("--neighbours", options_.analysis.neighbours,
+                   "The search's stock values tried on each side of each exact value, 1 to 20 (3)")
+      ->type_name("K");
   command->footer(
       "Examples:\n"
       "  tolvanek design lowpass 1k --tolerance 5\n"
