@@ -150,7 +150,7 @@ void writeSearchText(const SearchReport& search, std::ostream& out) {
     std::string line = " ";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       line += ' ';
-      line += i + 1 < cells.size() ? padRight(cells[i], widths[i] + 2) : cells[i];
+      line += i + 1 < cells.size() ? padRight(cells[i], widths[i] + 3) : cells[i];
     }
     while (line.ends_with(' ')) line.pop_back();
     out << line << "\n";

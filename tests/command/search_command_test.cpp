@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
-               std::string format = "", std::string batch = "") {
+               std::string format = "", std::string batch = "", bool utf8 = true) {
   DesignOptions options;
   if (batch.empty()) {
     options.kind = line.front();
@@ -32,6 +32,7 @@ Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
   options.format = format;
   options.driveC = TOLVANEK_BUILD_DRIVE_C;
   options.analysis = analysis;
+  options.utf8 = utf8;
   HostFileSystem files;
   std::istringstream in("lowpass,1k,,1\n");
   std::ostringstream out, err;
@@ -143,6 +144,40 @@ TEST(SearchOption, WritesEachResultsPartsAndFigures) {
   const Outcome text = design({"notch", "50"}, a);
   EXPECT_NE(text.out.find("in parallel"), std::string::npos);
   EXPECT_NE(text.out.find("Search: the 6 best of "), std::string::npos) << text.out;
+}
+
+// Without UTF-8 the table's columns stay where they are with "Ohm" and "u" for the signs, also
+// after a pair whose ohm sign lies inside its column.
+TEST(SearchOption, KeepsTheTablesColumnsWithoutUtf8) {
+  AnalysisArguments a = searching("5");
+  a.series = "E24";
+  const Outcome utf8 = design({"notch", "50"}, a);
+  const Outcome ascii = design({"notch", "50"}, a, "", "", false);
+  ASSERT_EQ(ascii.status, 0) << ascii.err;
+  ASSERT_NE(ascii.out.find("2 x 1 MOhm in parallel"), std::string::npos) << ascii.out;
+  std::istringstream wide(utf8.out.substr(utf8.out.find("\n  #"))),
+      narrow(ascii.out.substr(ascii.out.find("\n  #")));
+  std::string u, n;
+  std::getline(wide, u), std::getline(narrow, n);  // the line end before the table
+  int rows = 0;
+  while (std::getline(wide, u) && std::getline(narrow, n)) {
+    ++rows;
+    // Where each column starts: after a run of two blanks or more.
+    const auto starts = [](const std::string& line, bool signs) {
+      std::vector<std::size_t> at;
+      std::size_t column = 0;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (signs && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        if (i >= 2 && line[i] != ' ' && line[i - 1] == ' ' && line[i - 2] == ' ') {
+          at.push_back(column);
+        }
+        ++column;
+      }
+      return at;
+    };
+    EXPECT_EQ(starts(u, true), starts(n, false)) << u << "\n" << n;
+  }
+  EXPECT_EQ(rows, 6);
 }
 
 TEST(SearchOption, WritesARowForEachResultInCsv) {
