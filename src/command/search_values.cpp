@@ -1,7 +1,6 @@
 #include "command/search_values.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "command/number_text.h"
 #include "command/series_design.h"
@@ -38,8 +37,9 @@ SearchValues searchValuesOf(const DesignRequest& request, const Analysis& analys
     values.resistorSource = std::string(nameOf(*analysis.series));
   } else {
     const ResistorTable table = chooseResistorTable(static_cast<float>(request.tolerance));
+    // Read as far as the window reaches: what lies above it is never used.
     StandardValues standard(files, hostPathOf(driveC, dosPathOf(table)), table);
-    values.resistors = within(standard.upTo(HUGE_VAL), kLeastOhms, kMostOhms);
+    values.resistors = within(standard.upTo(kMostOhms), kLeastOhms, kMostOhms);
     values.resistorSource = dosPathOf(table);
   }
   return values;

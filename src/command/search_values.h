@@ -19,8 +19,9 @@ struct SearchValues {
 };
 
 // The capacitors of the screens' ladder from 100 pF to 10 µF, and the resistors of the drive C
-// table of the tolerance, read whole, or of the series `--series` names, from 100 Ω to 1 MΩ,
-// all limits inclusive. Throws DesignFailure for a table that cannot be read.
+// table of the tolerance (read up to its first value above the window) or of the series
+// `--series` names, from 100 Ω to 1 MΩ, all limits inclusive. Throws DesignFailure for a table
+// that cannot be read that far.
 SearchValues searchValuesOf(const DesignRequest& request, const Analysis& analysis,
                             FileSystem& files, const std::filesystem::path& driveC);
 
