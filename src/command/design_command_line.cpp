@@ -74,12 +74,18 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
                    "Folder that stands for drive C: (resistor tables)")
       ->capture_default_str();
   addAnalysisOptions(*command, options_.analysis);
-  search_ = command
-                ->add_option("--search", options_.analysis.searchBest,
-                             "Search every combination of the stock values for the N best "
-                             "designs in the circuit (5); put it after the frequencies or give N")
-                ->expected(0, 1)
-                ->type_name("[N]");
+  // Given with or without its N: the callback runs either way, while the line is read.
+  command
+      ->add_option_function<std::string>(
+          "--search",
+          [this](const std::string& best) {
+            options_.analysis.search = true;
+            options_.analysis.searchBest = best;
+          },
+          "Search every combination of the stock values for the N best designs in the circuit "
+          "(5); put it after the frequencies or give N")
+      ->expected(0, 1)
+      ->type_name("[N]");
   command
       ->add_option("--neighbours", options_.analysis.neighbours,
                    "The search's stock values tried on each side of each exact value, 1 to 20 (3)")
@@ -103,7 +109,6 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
 
 int DesignCommandLine::run(FileSystem& files) {
   options_.utf8 = localeIsUtf8();
-  options_.analysis.search = search_->count() > 0;
   if (options_.batch.empty()) {
     return runDesignCommand(options_, files, std::cin, std::cout, std::cerr);
   }

@@ -8,8 +8,7 @@
 
 namespace CLI {
 class App;
-class Option;
-}  // namespace CLI
+}
 
 namespace tolvanek {
 
@@ -22,7 +21,6 @@ class DesignCommandLine {
 
  private:
   DesignOptions options_;
-  CLI::Option* search_ = nullptr;  // --search, whose N may be left out
 };
 
 }  // namespace tolvanek
