@@ -24,10 +24,6 @@ std::size_t columnsOf(std::string_view text) {
   }));
 }
 
-bool isResistorPart(const SearchPart& part) {
-  return isResistor(part.name);
-}
-
 std::string objectiveTitle(FilterKind kind) {
   switch (kind) {
     case FilterKind::bandPass:
@@ -53,9 +49,8 @@ std::string rankedBy(const SearchReport& search) {
       return "the larger of the edges' errors";
     case FilterKind::notch:
       return "the highest gain at " + engineering(search.frequency, "Hz") +
-             " over the 64 corners (" + "resistors " +
-             significantDigits(search.resistorTolerance, 6) + " %, capacitors " +
-             significantDigits(search.capacitorTolerance, 6) + " %)";
+             " over the 64 corners (resistors " + significantDigits(search.resistorTolerance, 6) +
+             " %, capacitors " + significantDigits(search.capacitorTolerance, 6) + " %)";
     case FilterKind::lowPass:
     case FilterKind::highPass:
       break;
@@ -72,6 +67,7 @@ void appendPartColumns(std::string& row) {
   }
 }
 
+// A kind for each of the CSV's objective columns (the high pass ranks as the low pass does).
 constexpr FilterKind kObjectiveKinds[] = {FilterKind::lowPass, FilterKind::bandPass,
                                           FilterKind::notch};
 
@@ -91,7 +87,7 @@ std::optional<long double> searchWrittenValue(const SearchReport& search,
 }
 
 std::string searchPartText(const SearchPart& part) {
-  const std::string_view unit = isResistorPart(part) ? "Ω" : "F";
+  const std::string_view unit = isResistor(part.name) ? "Ω" : "F";
   if (part.parallel()) return "2 x " + engineering(part.values[0], unit) + " in parallel";
   return engineering(part.value, unit);
 }
