@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <clocale>
 #include <iostream>
 #include <string_view>
@@ -85,7 +86,18 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
           "Search every combination of the stock values for the N best designs in the circuit "
           "(5); put it after the frequencies or give N")
       ->expected(0, 1)
-      ->type_name("[N]");
+      ->type_name("[N]")
+      // Before the kind is looked at: "--search notch 50" took the kind for N.
+      ->check(CLI::Validator(
+          [](const std::string& best) {
+            const bool digits =
+                std::all_of(best.begin(), best.end(), [](char c) { return c >= '0' && c <= '9'; });
+            return digits ? std::string()
+                          : "\"" + best +
+                                "\" is not how many of the best: give N, or put "
+                                "--search after the frequencies";
+          },
+          "N"));
   command
       ->add_option("--neighbours", options_.analysis.neighbours,
                    "The search's stock values tried on each side of each exact value, 1 to 20 (3)")
