@@ -6,7 +6,9 @@
 # of the graphics screen, the headless start-up beside /bin/true, a million Monte Carlo samples
 # of a notch on every core and on one beside a memset of their parts, a batch of 10,000 designs
 # beside a plain write of the same bytes (and its rows alone beside a copy of them), the
-# terminal's start-up (with and without an answer to its device query) beside /bin/true, and the
+# joint search of a band pass over E192 and E12 and of a notch over E24 and E12 beside as many
+# transfer-function evaluations in a plain loop, the terminal's start-up (with and without an
+# answer to its device query) beside /bin/true, and the
 # window's processor time and wake-ups while it waits at the title; then, where emscripten and
 # chromium are installed (tools/setup.sh web), builds the web page and times its key in headless
 # Chromium beside the same key on a blank page.
@@ -20,7 +22,7 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j "${JOBS:-6}" >/dev/null
 options=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 for bench in graphics_benchmark png_benchmark terminal_frame_benchmark program_benchmark spread_benchmark \
-  design_batch_benchmark; do
+  design_batch_benchmark search_benchmark; do
   echo "== $bench (medians of 5)"
   "build/ci/bench/$bench" "${options[@]}" 2>/dev/null | grep -E '^-|Benchmark|_median'
 done

@@ -28,9 +28,12 @@ BatchOptions checkedBatchOptions(const AnalysisArguments& arguments, ReportForma
   if (!arguments.plot.empty()) {
     throw UsageFault{"--plot draws one design, not a batch: design the line on its own to plot it"};
   }
-  if (format != ReportFormat::json && (!arguments.at.empty() || arguments.figures == "all")) {
+  if (format != ReportFormat::json &&
+      (!arguments.at.empty() || arguments.figures == "all" || arguments.search)) {
     // A CSV row of a batch keeps one set of columns for every kind.
-    throw UsageFault{std::string(arguments.at.empty() ? "--figures all" : "--at") +
+    throw UsageFault{std::string(arguments.search       ? "--search"
+                                 : arguments.at.empty() ? "--figures all"
+                                                        : "--at") +
                      " in a batch writes json, not csv"};
   }
   BatchOptions options;

@@ -18,6 +18,19 @@ std::vector<BuiltPart> builtPartsOf(const ReportRecord& record) {
                                          ? record.design.table
                                          : sets.resistors.name(false);
   const std::string capacitorSeries = sets.capacitors.name(true);
+  if (record.search && !record.search->outcome.results.empty()) {
+    // With a search the parts are its first result's, a paralleled pair two of one value.
+    for (const SearchPart& part : record.search->outcome.results.front().parts) {
+      const bool resistor = isResistor(part.name);
+      parts.push_back({.name = part.name,
+                       .value = part.values.front(),
+                       .count = static_cast<int>(part.values.size()),
+                       .series = resistor ? resistorSeries : capacitorSeries,
+                       .tolerancePercent = resistor ? record.design.request.tolerance
+                                                    : record.analysis.capacitorTolerance});
+    }
+    return parts;
+  }
   for (const Part& part : record.design.parts) {
     const bool resistor = part.isResistor();
     parts.push_back({.name = part.name,

@@ -18,8 +18,9 @@ struct BuiltPart {
   double tolerancePercent;
 
   bool isResistor() const { return tolvanek::isResistor(name); }
-  // What the part makes: its value, or half of it for a parallel pair.
-  double madeValue() const { return value / count; }
+  // What the part makes: its value, or for a parallel pair half of it (resistors) or twice it
+  // (capacitors).
+  double madeValue() const { return isResistor() ? value / count : value * count; }
 };
 
 // The design's parts in the report's order: resistors, then capacitors.

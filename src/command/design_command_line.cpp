@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <clocale>
 #include <iostream>
 #include <string_view>
@@ -46,8 +47,8 @@ void addAnalysisOptions(CLI::App& command, AnalysisArguments& a) {
   command.add_option("--samples", a.samples, "Monte Carlo samples, 1 to 100000000 (10000)");
   command.add_option("--seed", a.seed, "Seed of the draws' std::mt19937_64 (1)");
   command.add_option("--cap-tolerance", a.capacitorTolerance,
-                     "Capacitor tolerance in percent for the spread and the bill of materials, 0 "
-                     "up to but not 100 (10)");
+                     "Capacitor tolerance in percent for the spread, the notch's search and the "
+                     "bill of materials, 0 up to but not 100 (10)");
   command.add_flag("--alternatives", a.alternatives,
                    "Other part choices: each resistor's other neighbour, its best series or "
                    "parallel pair, the notch's R3 as two R1 in parallel, each beside its "
@@ -105,6 +106,33 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
                    "Folder that stands for drive C: (resistor tables)")
       ->capture_default_str();
   addAnalysisOptions(*command, options_.analysis);
+  // Given with or without its N: the callback runs either way, while the line is read.
+  command
+      ->add_option_function<std::string>(
+          "--search",
+          [this](const std::string& best) {
+            options_.analysis.search = true;
+            options_.analysis.searchBest = best;
+          },
+          "Search every combination of the stock values for the N best designs in the circuit "
+          "(5); put it after the frequencies or give N")
+      ->expected(0, 1)
+      ->type_name("[N]")
+      // Before the kind is looked at: "--search notch 50" took the kind for N.
+      ->check(CLI::Validator(
+          [](const std::string& best) {
+            const bool digits =
+                std::all_of(best.begin(), best.end(), [](char c) { return c >= '0' && c <= '9'; });
+            return digits ? std::string()
+                          : "\"" + best +
+                                "\" is not how many of the best: give N, or put "
+                                "--search after the frequencies";
+          },
+          "N"));
+  command
+      ->add_option("--neighbours", options_.analysis.neighbours,
+                   "The search's stock values tried on each side of each exact value, 1 to 20 (3)")
+      ->type_name("K");
   command->footer(
       "Examples:\n"
       "  tolvanek design lowpass 1k --tolerance 5\n"
@@ -119,6 +147,7 @@ DesignCommandLine::DesignCommandLine(CLI::App& cli, std::filesystem::path defaul
       "  tolvanek design notch 50 --capacitors E12 --resistors E24\n"
       "  tolvanek design lowpass 10k --capacitors stock-caps.txt --resistors E96 --max-ohms 100k\n"
       "  tolvanek design notch 50 --at 50 60 --figures all --plot notch.png\n"
+      "  tolvanek design notch 50 --series E24 --search 3 --cap-tolerance 5\n"
       "\n"
       "Exit status: 0 done, 1 a design failed (a refused frequency, no standard resistor large\n"
       "enough, a resistor table that cannot be read, a row that cannot be written), 2 a usage\n"

@@ -141,6 +141,47 @@ void addFurtherFigures(nlohmann::ordered_json& j, const ReportRecord& a) {
   j["at"] = at;
 }
 
+// The joint search: what ranks it, its space and its results, each with its parts, its figures
+// in the circuit and what it costs to stock and build.
+nlohmann::ordered_json searchJson(const SearchReport& search) {
+  const std::string objective(objectiveKeyOf(search.kind));
+  nlohmann::ordered_json j = {{"objective", objective},
+                              {"neighbours", search.neighbours},
+                              {"candidates", search.outcome.candidates},
+                              {"capacitors", search.capacitorSource},
+                              {"resistors", search.resistorSource}};
+  if (search.kind == FilterKind::notch) {
+    j["resistor_tolerance_percent"] = search.resistorTolerance;
+    j["capacitor_tolerance_percent"] = search.capacitorTolerance;
+  }
+  nlohmann::ordered_json results = nlohmann::ordered_json::array();
+  for (const SearchResult& result : search.outcome.results) {
+    nlohmann::ordered_json parts = nlohmann::ordered_json::object();
+    for (const SearchPart& part : result.parts) {
+      const bool resistor = isResistor(part.name);
+      nlohmann::ordered_json entry = {{resistor ? "ohms" : "farads", part.value}};
+      if (part.parallel()) {
+        entry[resistor ? "values_ohms" : "values_farads"] = part.values;
+        entry["connection"] = "parallel";
+      }
+      parts[std::string(textOf(part.name))] = entry;
+    }
+    nlohmann::ordered_json achieved;
+    for (const WrittenFigure& written : writtenFigures(networkOf(search.kind))) {
+      const std::optional<long double> value = searchWrittenValue(search, result, written);
+      achieved[written.key] =
+          value ? nlohmann::ordered_json(static_cast<double>(*value)) : nlohmann::ordered_json();
+    }
+    achieved[objective] = jsonNumber(static_cast<double>(result.objective));
+    results.push_back({{"parts", parts},
+                       {"achieved", achieved},
+                       {"distinct_values", result.distinctValues},
+                       {"part_count", result.partCount}});
+  }
+  j["results"] = results;
+  return j;
+}
+
 nlohmann::ordered_json reportJson(const ReportRecord& a) {
   const DesignReport& report = a.design;
   nlohmann::ordered_json j = designJson(report);
@@ -196,6 +237,7 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
     j["alternatives"] = alternatives;
   }
   if (!a.analysis.plot.empty()) j["plot"] = a.analysis.plot.string();
+  if (a.search) j["search"] = searchJson(*a.search);
   return j;
 }
 

@@ -81,6 +81,48 @@ long double circuitValueOf(std::string_view option, const std::string& text, boo
   return *value;
 }
 
+namespace {
+
+// --search [N] and --neighbours K, and what the search goes without.
+void checkSearch(const AnalysisArguments& a, ReportFormat format, Analysis& analysis) {
+  if (!a.neighbours.empty() && !a.search) throw UsageFault{"--neighbours goes with --search"};
+  if (!a.search) return;
+  constexpr std::uint64_t kMostBest = 1000, kMostNeighbours = 20;
+  analysis.search = 5;
+  if (!a.searchBest.empty()) {
+    const auto best = wholeNumber(a.searchBest);
+    if (!best || *best == 0 || *best > kMostBest) {
+      throw UsageFault{"--search " + inQuotes(a.searchBest) +
+                       " is not a whole number from 1 to 1000 (how many of the best)"};
+    }
+    analysis.search = static_cast<std::size_t>(*best);
+  }
+  if (!a.neighbours.empty()) {
+    const auto neighbours = wholeNumber(a.neighbours);
+    if (!neighbours || *neighbours == 0 || *neighbours > kMostNeighbours) {
+      throw UsageFault{"--neighbours " + inQuotes(a.neighbours) +
+                       " is not a whole number from 1 to 20"};
+    }
+    analysis.neighbours = static_cast<int>(*neighbours);
+  }
+  // The search ranks designs of its own: the spread, the alternatives and the plot analyse the
+  // one design and would not say which.
+  for (const auto& [given, name] : {std::pair{analysis.spread, "--spread"},
+                                    {analysis.alternatives, "--alternatives"},
+                                    {!analysis.plot.empty(), "--plot"}}) {
+    if (given) {
+      throw UsageFault{std::string(name) +
+                       " analyses the design, not the search's results: give it without --search"};
+    }
+  }
+  // The netlists are the design's; the bill and the schematic are of the first result.
+  if (format == ReportFormat::spice || format == ReportFormat::ngspice)
+    throw UsageFault{"--search writes text, json, csv, bom or kicad, not " +
+                     std::string(nameOf(format))};
+}
+
+}  // namespace
+
 Circuit circuitOf(const AnalysisArguments& a) {
   Circuit circuit;
   circuit.given = a.circuitGiven();
@@ -152,13 +194,13 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
                          ReportFormat format) {
   Analysis analysis;
   analysis.spread = a.spread;
-  for (const auto& [name, text] : {std::pair{"--samples", &a.samples},
-                                   {"--seed", &a.seed},
-                                   {"--cap-tolerance", &a.capacitorTolerance}}) {
-    if (text->empty() || a.spread) continue;
-    // The bill of materials gives the capacitors' tolerance too.
-    if (text == &a.capacitorTolerance && format == ReportFormat::bom) continue;
-    throw UsageFault{std::string(name) + " goes with --spread"};
+  for (const auto& [name, text] : {std::pair{"--samples", &a.samples}, {"--seed", &a.seed}}) {
+    if (!text->empty() && !a.spread) throw UsageFault{std::string(name) + " goes with --spread"};
+  }
+  // The notch's search judges its corners with the capacitors' tolerance too, and the bill of
+  // materials gives it.
+  if (!a.capacitorTolerance.empty() && !a.spread && !a.search && format != ReportFormat::bom) {
+    throw UsageFault{"--cap-tolerance goes with --spread, --search or --format bom"};
   }
   if (!a.samples.empty()) {
     const auto samples = wholeNumber(a.samples);
@@ -219,6 +261,7 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
     throw UsageFault{"--alternatives writes text or json, not csv"};
   }
   checkFigureOptions(a, format, analysis);
+  checkSearch(a, format, analysis);
   return analysis;
 }
 

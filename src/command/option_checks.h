@@ -49,6 +49,10 @@ struct AnalysisArguments {
   // or "all"; empty: the further ones with a circuit or --at).
   std::vector<std::string> at;
   std::string figures;
+  // The joint search: whether --search was given, its N (empty: 5) and --neighbours K.
+  bool search = false;
+  std::string searchBest;
+  std::string neighbours;
 
   bool operator==(const AnalysisArguments&) const = default;
 
@@ -58,7 +62,8 @@ struct AnalysisArguments {
   // Any option beside the circuit's (which a batch takes).
   bool analysisGiven() const {
     return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty() || partSets.given();
+           alternatives || !series.empty() || compensate || !plot.empty() || partSets.given() ||
+           search || !neighbours.empty();
   }
   bool figuresGiven() const { return !at.empty() || !figures.empty(); }
 };
@@ -82,6 +87,9 @@ struct Analysis {
   std::vector<double> at;
   bool furtherFigures = false;
   bool stepPlot = false;
+  // The joint search: how many of the best it keeps (none: no search), and its K.
+  std::optional<std::size_t> search;
+  int neighbours = 3;
 };
 
 // The circuit options checked on their own (a batch takes them for every line).

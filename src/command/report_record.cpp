@@ -7,6 +7,7 @@
 
 #include "command/analysis/tolerance_spread.h"
 #include "command/network/extra_figures.h"
+#include "command/search_values.h"
 #include "command/series_design.h"
 
 namespace tolvanek {
@@ -25,12 +26,41 @@ Spread spreadOf(const DesignReport& report, const Analysis& analysis) {
   return spread;
 }
 
+SearchReport searchOf(const DesignReport& design, const Analysis& analysis, FileSystem& files,
+                      const std::filesystem::path& driveC) {
+  SearchValues values = searchValuesOf(design.request, analysis, files, driveC);
+  const bool twoFrequencies = kindInfo(design.request.kind).frequencies == 2;
+  SearchInputs inputs;
+  inputs.kind = design.request.kind;
+  inputs.frequency = twoFrequencies ? design.lowerCutoff : design.cutoff;
+  inputs.upper = twoFrequencies ? design.upperCutoff : 0;
+  inputs.circuit = design.request.circuit;
+  inputs.capacitors = std::move(values.capacitors);
+  inputs.resistors = std::move(values.resistors);
+  inputs.neighbours = analysis.neighbours;
+  inputs.best = *analysis.search;
+  inputs.resistorTolerance = design.request.tolerance;
+  inputs.capacitorTolerance = analysis.capacitorTolerance;
+  return {searchJointly(inputs),
+          inputs.kind,
+          inputs.frequency,
+          inputs.upper,
+          std::move(values.capacitorSource),
+          std::move(values.resistorSource),
+          inputs.capacitorTolerance,
+          inputs.resistorTolerance,
+          inputs.neighbours};
+}
+
 }  // namespace
 
 ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& analysis,
                               FileSystem& files, const std::filesystem::path& driveC) {
   ChosenDesign made = designWithChosenParts(request, analysis, files, driveC);
-  ReportRecord record{std::move(made.report), analysis, made.exact, {}, {}, {}, {}};
+  ReportRecord record;
+  record.design = std::move(made.report);
+  record.analysis = analysis;
+  record.exact = made.exact;
   if (analysis.spread) record.spread = spreadOf(record.design, analysis);
   if (analysis.alternatives)
     record.alternatives =
@@ -41,6 +71,7 @@ ReportRecord makeReportRecord(const DesignRequest& request, const Analysis& anal
     const Complex gain = responseAt(parts, hertz);
     record.at.push_back({hertz, decibelsOf(std::abs(gain)), phaseDegrees(gain)});
   }
+  if (analysis.search) record.search = searchOf(record.design, analysis, files, driveC);
   return record;
 }
 

@@ -9,6 +9,7 @@
 #include "command/analysis/band_pass_compensation.h"
 #include "command/analysis/design_spread.h"
 #include "command/filter_design.h"
+#include "command/joint_search.h"
 #include "command/option_checks.h"
 #include "command/part_alternatives.h"
 #include "program/file_system.h"
@@ -30,6 +31,16 @@ struct GainAndPhase {
   long double gainDb, phaseDeg;
 };
 
+// The joint search (--search): the ranked designs and the values they were chosen from.
+struct SearchReport {
+  SearchOutcome outcome;
+  FilterKind kind;
+  double frequency, upper;  // the requested frequencies as the design stores them
+  std::string capacitorSource, resistorSource;
+  double capacitorTolerance, resistorTolerance;  // percent
+  int neighbours;
+};
+
 struct ReportRecord {
   DesignReport design;
   Analysis analysis;                          // the options it was made with
@@ -40,6 +51,8 @@ struct ReportRecord {
   // analysis.furtherFigures), and the gain and phase at each frequency of analysis.at.
   std::vector<std::optional<long double>> extra;
   std::vector<GainAndPhase> at;
+  // The joint search.
+  std::optional<SearchReport> search;
 };
 
 // Makes the design of `request` with the analysis it asks for. Throws DesignFailure.

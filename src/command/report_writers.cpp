@@ -17,7 +17,11 @@ void writeReport(const ReportRecord& record, ReportFormat format, std::ostream& 
       writeJsonReport(record, out);
       break;
     case ReportFormat::csv:
-      writeCsvReport(record, out);
+      if (record.search) {
+        writeSearchCsv(record, out);
+      } else {
+        writeCsvReport(record, out);
+      }
       break;
     case ReportFormat::spice:
       out << plainSpiceNetlist(record.design);

@@ -86,6 +86,19 @@ void appendCsvBatchFailureRow(std::string& row, std::string_view kind, std::stri
 // A batch's JSON line of a design made with analysis options: the report's object on one line.
 void appendJsonReportRow(std::string& row, const ReportRecord& record);
 
+// ---- The joint search (search_writers.cpp; its JSON in json_writer.cpp) ----
+
+// A figure of a search's result as JSON and CSV write it, as `writtenValue` does for a design.
+std::optional<long double> searchWrittenValue(const SearchReport& search,
+                                              const SearchResult& result,
+                                              const WrittenFigure& written);
+// "2 x 1.58 kΩ in parallel", or the one value: "1.58 kΩ".
+std::string searchPartText(const SearchPart& part);
+// The ranked table after the design's report.
+void writeSearchText(const SearchReport& search, std::ostream& out);
+// With --search the CSV is the search's: a header, then one row for each result.
+void writeSearchCsv(const ReportRecord& record, std::ostream& out);
+
 // ---- SPICE (spice_writer.cpp) ----
 
 // A netlist of the design that any SPICE reads: an AC source of 1 V at node in (behind the

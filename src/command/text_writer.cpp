@@ -1,6 +1,7 @@
 // The text report: the design's summary in aligned columns and engineering units, then the
 // loading correction, the spread table, the alternatives and the plot's file.
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 
@@ -21,16 +22,34 @@ std::string withAsciiSigns(std::string_view text) {
   static constexpr std::string_view kOhm = "\u03A9", kMicro = "\u00B5", kMu = "\u03BC";
   std::string out;
   out.reserve(text.size());
+  // The columns the letters took on this line beyond the signs, not yet given back.
+  std::size_t owed = 0;
+  const auto blanksAt = [&text](std::size_t at) {
+    std::size_t blanks = 0;
+    while (at + blanks < text.size() && text[at + blanks] == ' ') ++blanks;
+    return blanks;
+  };
   for (std::size_t at = 0; at < text.size();) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with(kOhm)) {
       out += "Ohm";
       at += kOhm.size();
       // A padded column stays as wide: the two more letters take two of its blanks, as long
-      // as one is left between the columns.
-      std::size_t blanks = 0;
-      while (at + blanks < text.size() && text[at + blanks] == ' ') ++blanks;
-      if (blanks >= 3) at += 2;
+      // as one is left between the columns; an ohm sign inside a column ("2 x 1 kΩ in
+      // parallel") takes them from the padding that follows it on the line.
+      if (blanksAt(at) >= 3) {
+        at += 2;
+      } else {
+        owed += 2;
+      }
+    } else if (owed > 0 && text[at] == ' ' && (at == 0 || text[at - 1] != ' ') &&
+               blanksAt(at) >= 3) {
+      const std::size_t taken = std::min(owed, blanksAt(at) - 1);
+      owed -= taken;
+      at += taken;
+    } else if (text[at] == '\n') {
+      owed = 0;
+      out += text[at++];
     } else if (rest.starts_with(kMicro) || rest.starts_with(kMu)) {
       out += 'u';
       at += 2;  // either is two bytes
@@ -285,6 +304,7 @@ void writeTextReport(const ReportRecord& a, std::ostream& out) {
     }
   }
   if (!a.analysis.plot.empty()) out << "Plot: " << a.analysis.plot.string() << "\n";
+  if (a.search) writeSearchText(*a.search, out);
 }
 
 }  // namespace tolvanek

@@ -187,7 +187,7 @@ TEST(Exports, ParallelPairsAreCountedTwiceAndDrawnAsTwoParts) {
             "1.58k\"\n"
             "C1,1u,1,ladder,10%,\"capacitor, 10 %\"\n"
             "C2,1u,1,ladder,10%,\"capacitor, 10 %\"\n"
-            "C3,1u,2,ladder,10%,\"capacitor, 10 %, two in parallel make 500n\"\n");
+            "C3,1u,2,ladder,10%,\"capacitor, 10 %, two in parallel make 2u\"\n");
 
   std::ostringstream schematic;
   writeKicadSchematic(record.design, parts, schematic);
