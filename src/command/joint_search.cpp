@@ -324,32 +324,6 @@ long double exactSectionOhms(FilterKind kind, long double farads, long double he
   return parallelTo(rp);
 }
 
-std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
-                                                             double c1, double c2,
-                                                             const Circuit& circuit) {
-  if (!(upperHz > lowerHz)) return std::nullopt;
-  // a2 / a0 = 1 / (wL wH) = P and a1 / a0 = (wH - wL) P = B with a0 = G = Ra K / P,
-  // K = C1 C2 + CL (C1 + C2): (C1 + C2) Ra^2 - B Ra + (C2 + CL) P / K = 0.
-  const long double wL = kTwoPiLong * lowerHz, wH = kTwoPiLong * upperHz;
-  const long double p = 1 / (wL * wH), b = (wH - wL) * p;
-  const long double cl = circuit.loadFarads;
-  const long double k = static_cast<long double>(c1) * c2 + cl * (c1 + c2);
-  const long double quadratic = static_cast<long double>(c1) + c2, constant = (c2 + cl) * p / k;
-  const long double discriminant = b * b - 4 * quadratic * constant;
-  if (!(discriminant >= 0)) return std::nullopt;
-  const long double root = std::sqrt(discriminant);
-  const long double loadSiemens = circuit.loadOhms ? 1 / *circuit.loadOhms : 0;
-  // The smaller root first, which keeps the R1/C1 section the faster one, as --compensate does.
-  for (const long double ra : {2 * constant / (b + root), (b + root) / (2 * quadratic)}) {
-    const long double r1 = ra - circuit.sourceOhms;
-    const long double conductance = ra * k / p - loadSiemens;
-    if (r1 > 0 && conductance > 0) {
-      return CompensatedResistors{static_cast<double>(r1), static_cast<double>(1 / conductance)};
-    }
-  }
-  return std::nullopt;
-}
-
 std::string_view objectiveKeyOf(FilterKind kind) {
   switch (kind) {
     case FilterKind::bandPass:

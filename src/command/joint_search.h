@@ -79,12 +79,4 @@ std::vector<double> neighboursOf(const std::vector<double>& values, long double 
 long double exactSectionOhms(FilterKind kind, long double farads, long double hertz,
                              const Circuit& circuit);
 
-// The band pass's R1 and R2 that put its edges in `circuit` on the request, from the closed form
-// of the loaded network (still of second order): what --compensate finds by Newton's method, the
-// smaller of the two roots for R1 + the source first. Nothing where neither root leaves both
-// resistors positive.
-std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
-                                                             double c1, double c2,
-                                                             const Circuit& circuit);
-
 }  // namespace tolvanek

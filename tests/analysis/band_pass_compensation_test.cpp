@@ -55,6 +55,10 @@ TEST(Compensation, PutsTheEdgesInTheCircuitOnTheRequest) {
       {{300, 3400, 1e-8, 1e-8}, {true, 600, 47000, 0}},
       {{20, 20000, 1e-7, 1e-6}, {true, 0, std::nullopt, 20e-12}},
       {{1000, 100000, 1e-9, 1e-8}, {true, 1000, std::nullopt, 0}},
+      // Newton's method from the unloaded solution finds nothing for these; the closed form of
+      // the loaded network does.
+      {{50, 5000, 1e-8, 1e-8}, {true, 50, 10000, 1e-9}},
+      {{50, 5000, 1e-6, 1e-6}, {true, 50, 10000, 1e-9}},
   };
   for (const auto& c : cases) {
     const CompensationCase& d = c.design;

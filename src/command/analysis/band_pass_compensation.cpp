@@ -21,6 +21,32 @@ std::optional<CompensatedResistors> compensateBandPass(double lowerHz, double up
   return CompensatedResistors{r1, r2};
 }
 
+std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
+                                                             double c1, double c2,
+                                                             const Circuit& circuit) {
+  if (!(upperHz > lowerHz)) return std::nullopt;
+  // a2 / a0 = 1 / (wL wH) = P and a1 / a0 = (wH - wL) P = B with a0 = G = Ra K / P,
+  // K = C1 C2 + CL (C1 + C2): (C1 + C2) Ra^2 - B Ra + (C2 + CL) P / K = 0.
+  const long double wL = kTwoPiLong * lowerHz, wH = kTwoPiLong * upperHz;
+  const long double p = 1 / (wL * wH), b = (wH - wL) * p;
+  const long double cl = circuit.loadFarads;
+  const long double k = static_cast<long double>(c1) * c2 + cl * (c1 + c2);
+  const long double quadratic = static_cast<long double>(c1) + c2, constant = (c2 + cl) * p / k;
+  const long double discriminant = b * b - 4 * quadratic * constant;
+  if (!(discriminant >= 0)) return std::nullopt;
+  const long double root = std::sqrt(discriminant);
+  const long double loadSiemens = circuit.loadOhms ? 1 / *circuit.loadOhms : 0;
+  // The smaller root first, which keeps the R1/C1 section the faster one, as --compensate does.
+  for (const long double ra : {2 * constant / (b + root), (b + root) / (2 * quadratic)}) {
+    const long double r1 = ra - circuit.sourceOhms;
+    const long double conductance = ra * k / p - loadSiemens;
+    if (r1 > 0 && conductance > 0) {
+      return CompensatedResistors{static_cast<double>(r1), static_cast<double>(1 / conductance)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double upperHz, double c1,
                                                          double c2, const Circuit& circuit) {
   if (!(upperHz > lowerHz)) return std::nullopt;
@@ -42,11 +68,15 @@ std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double 
     out[0] = std::log(loaded.values[0] / lowerHz);
     out[1] = std::log(loaded.values[1] / upperHz);
   };
+  // Newton's method from the unloaded solution; where it finds nothing (it misses about a
+  // third of the pairs that have a solution in a heavy circuit) the closed form of the loaded
+  // network answers.
   constexpr long double kStep = 1e-7L;
   for (int iteration = 0; iteration < 60; ++iteration) {
     long double f[2];
     misses(x, f);
-    if (!std::isfinite(f[0]) || !std::isfinite(f[1])) return std::nullopt;
+    if (!std::isfinite(f[0]) || !std::isfinite(f[1]))
+      return compensateLoadedBandPass(lowerHz, upperHz, c1, c2, circuit);
     if (std::abs(f[0]) < 1e-14L && std::abs(f[1]) < 1e-14L) {
       return CompensatedResistors{static_cast<double>(std::exp(x[0])),
                                   static_cast<double>(std::exp(x[1]))};
@@ -62,7 +92,8 @@ std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double 
       j[1][k] = (fu[1] - fd[1]) / (2 * kStep);
     }
     const long double determinant = j[0][0] * j[1][1] - j[0][1] * j[1][0];
-    if (!(std::abs(determinant) > 0) || !std::isfinite(determinant)) return std::nullopt;
+    if (!(std::abs(determinant) > 0) || !std::isfinite(determinant))
+      return compensateLoadedBandPass(lowerHz, upperHz, c1, c2, circuit);
     long double dx[2] = {(j[1][1] * f[0] - j[0][1] * f[1]) / determinant,
                          (j[0][0] * f[1] - j[1][0] * f[0]) / determinant};
     // At most a factor of two in either resistor a step.
@@ -72,7 +103,7 @@ std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double 
     x[0] -= dx[0];
     x[1] -= dx[1];
   }
-  return std::nullopt;
+  return compensateLoadedBandPass(lowerHz, upperHz, c1, c2, circuit);
 }
 
 double smallestCompensableRatio(double c1, double c2) {

@@ -31,4 +31,12 @@ std::optional<CompensatedResistors> compensateBandPassIn(double lowerHz, double 
 // capacitors: the root above 1 of (r - 1)^2 / r = 4 (1 + C2 / C1); never below 3 + 2 sqrt 2.
 double smallestCompensableRatio(double c1, double c2);
 
+// The band pass's R1 and R2 that put its edges in `circuit` on the request, from the closed form
+// of the loaded network (still of second order): what --compensate finds by Newton's method, the
+// smaller of the two roots for R1 + the source first. Nothing where neither root leaves both
+// resistors positive.
+std::optional<CompensatedResistors> compensateLoadedBandPass(double lowerHz, double upperHz,
+                                                             double c1, double c2,
+                                                             const Circuit& circuit);
+
 }  // namespace tolvanek
