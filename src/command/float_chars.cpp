@@ -10,29 +10,7 @@
 
 namespace tolvanek {
 
-#if defined(__cpp_lib_to_chars)
-
-std::to_chars_result shortestChars(char* first, char* last, float value) {
-  return std::to_chars(first, last, value);
-}
-std::to_chars_result shortestChars(char* first, char* last, double value) {
-  return std::to_chars(first, last, value);
-}
-std::to_chars_result fixedChars(char* first, char* last, float value) {
-  return std::to_chars(first, last, value, std::chars_format::fixed);
-}
-std::to_chars_result fixedChars(char* first, char* last, double value) {
-  return std::to_chars(first, last, value, std::chars_format::fixed);
-}
-std::to_chars_result generalChars(char* first, char* last, double value, int digits) {
-  return std::to_chars(first, last, value, std::chars_format::general, digits);
-}
-std::from_chars_result readDouble(const char* first, const char* last, double& value) {
-  return std::from_chars(first, last, value);
-}
-
-#else
-
+namespace from_printf {
 namespace {
 
 std::to_chars_result put(char* first, char* last, const std::string& text) {
@@ -68,13 +46,22 @@ void shortestDigits(Number value, std::string& digits, int& power) {
   power = std::atoi(e + 1);
 }
 
-std::string fixedOf(const std::string& digits, int power) {
+// The digits in plain notation. A whole number is written with all its digits, the nearest
+// whole number (printf's %.0f) where that reads back: of the texts of its length, the one
+// nearest the value.
+template <typename Number>
+std::string fixedOf(Number value, const std::string& digits, int power) {
   const int count = static_cast<int>(digits.size());
   if (power < 0) return "0." + std::string(static_cast<std::size_t>(-power - 1), '0') + digits;
-  if (count <= power + 1)
-    return digits + std::string(static_cast<std::size_t>(power + 1 - count), '0');
-  return digits.substr(0, static_cast<std::size_t>(power + 1)) + "." +
-         digits.substr(static_cast<std::size_t>(power + 1));
+  if (count > power + 1) {
+    return digits.substr(0, static_cast<std::size_t>(power + 1)) + "." +
+           digits.substr(static_cast<std::size_t>(power + 1));
+  }
+  std::string padded = digits + std::string(static_cast<std::size_t>(power + 1 - count), '0');
+  char whole[400];
+  std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(value));
+  if (padded.size() == std::strlen(whole) && readsBack(whole, value)) return whole;
+  return padded;
 }
 
 std::string scientificOf(const std::string& digits, int power) {
@@ -107,7 +94,7 @@ std::to_chars_result shortest(char* first, char* last, Number value, bool fixedO
     std::string digits;
     int power = 0;
     shortestDigits(std::fabs(value), digits, power);
-    const std::string fixed = fixedOf(digits, power);
+    const std::string fixed = fixedOf(std::fabs(value), digits, power);
     const std::string scientific = scientificOf(digits, power);
     text = fixedOnly || fixed.size() <= scientific.size() ? fixed : scientific;
     if (value < 0) text.insert(0, "-");
@@ -163,6 +150,47 @@ std::from_chars_result readDouble(const char* first, const char* last, double& v
   return {first + taken, std::errc{}};
 }
 
+}  // namespace from_printf
+
+// The library's own where it has them.
+#if defined(__cpp_lib_to_chars)
+std::to_chars_result shortestChars(char* first, char* last, float value) {
+  return std::to_chars(first, last, value);
+}
+std::to_chars_result shortestChars(char* first, char* last, double value) {
+  return std::to_chars(first, last, value);
+}
+std::to_chars_result fixedChars(char* first, char* last, float value) {
+  return std::to_chars(first, last, value, std::chars_format::fixed);
+}
+std::to_chars_result fixedChars(char* first, char* last, double value) {
+  return std::to_chars(first, last, value, std::chars_format::fixed);
+}
+std::to_chars_result generalChars(char* first, char* last, double value, int digits) {
+  return std::to_chars(first, last, value, std::chars_format::general, digits);
+}
+std::from_chars_result readDouble(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+#else
+std::to_chars_result shortestChars(char* first, char* last, float value) {
+  return from_printf::shortestChars(first, last, value);
+}
+std::to_chars_result shortestChars(char* first, char* last, double value) {
+  return from_printf::shortestChars(first, last, value);
+}
+std::to_chars_result fixedChars(char* first, char* last, float value) {
+  return from_printf::fixedChars(first, last, value);
+}
+std::to_chars_result fixedChars(char* first, char* last, double value) {
+  return from_printf::fixedChars(first, last, value);
+}
+std::to_chars_result generalChars(char* first, char* last, double value, int digits) {
+  return from_printf::generalChars(first, last, value, digits);
+}
+std::from_chars_result readDouble(const char* first, const char* last, double& value) {
+  return from_printf::readDouble(first, last, value);
+}
 #endif
 
 }  // namespace tolvanek

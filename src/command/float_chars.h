@@ -21,4 +21,15 @@ std::to_chars_result generalChars(char* first, char* last, double value, int dig
 // and an exponent, or inf or nan; no blanks, no plus sign, no hexadecimal.
 std::from_chars_result readDouble(const char* first, const char* last, double& value);
 
+// The same from printf and strtod: what the functions above are where the library lacks its
+// own, built everywhere so that they are tested against the library's.
+namespace from_printf {
+std::to_chars_result shortestChars(char* first, char* last, float value);
+std::to_chars_result shortestChars(char* first, char* last, double value);
+std::to_chars_result fixedChars(char* first, char* last, float value);
+std::to_chars_result fixedChars(char* first, char* last, double value);
+std::to_chars_result generalChars(char* first, char* last, double value, int digits);
+std::from_chars_result readDouble(const char* first, const char* last, double& value);
+}  // namespace from_printf
+
 }  // namespace tolvanek
