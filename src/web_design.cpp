@@ -190,8 +190,12 @@ TOLVANEK_PAGE_EXPORT int webResultScreen() {
     const std::vector<std::string_view> frequencies(options.frequencies.begin(),
                                                     options.frequencies.end());
     DesignRequest request = requestOf(options.kind, frequencies, options.tolerance);
-    const Analysis analysis =
+    // The parts are the same without the spread and the alternatives, which only add to the
+    // report (and would take the longest).
+    Analysis analysis =
         checkedAnalysis(options.analysis, request, reportFormatOf(options.format, false));
+    analysis.spread = false;
+    analysis.alternatives = false;
     request.circuit = analysis.circuit;
     HostFileSystem host;
     BufferedFileSystem files(host);

@@ -367,7 +367,7 @@
     if (!runtimeReady) return;
     const args = argumentsOfFields();
     commandText.textContent = 'tolvanek design ' + args.map(quoted).join(' ');
-    const text = runWithPlot(args);
+    const text = runDesign(args);
     ++state.runs;
     state.status = text.status;
     state.args = args;
@@ -377,13 +377,17 @@
       results.hidden = true;
       return;
     }
+    // The plot comes with the CSV report, kept for its download.
     const json = runDesign(args.concat(['--format', 'json']));
-    last = { args, json: json.out, plot: text.plot };
+    const csv = runWithPlot(args.concat(['--format', 'csv']));
+    // Where the CSV report refuses an option (the alternatives), the plot comes with a JSON one.
+    const plotted = csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']));
+    last = { args, json: json.out, csv: csv.status === 0 ? csv.out : null, plot: plotted.plot };
     problem.textContent = decoder.decode(text.err).trim();
     results.hidden = false;
     report.textContent = decoder.decode(text.out);
     showTables(JSON.parse(decoder.decode(json.out)));
-    showPlot(text.plot);
+    showPlot(last.plot);
     showScreen(resultScreen(args));
   }
 
@@ -432,6 +436,7 @@
       if (!last) return;
       if (download.plot) return save(last.plot, download);
       if (download.ending === 'json') return save(last.json, download);
+      if (download.ending === 'csv' && last.csv) return save(last.csv, download);
       const run = runDesign(last.args.concat(download.args));
       if (run.status !== 0) {
         problem.textContent = decoder.decode(run.err).trim();
@@ -465,6 +470,16 @@
     }
   }
   programButton.addEventListener('click', () => showView('program', true));
+  // The keyboard's way between the views: in the program's view every other key may be the
+  // program's, Tab and Enter too. (The program leaves every Alt combination to the page.)
+  const kViewKeys = { KeyP: 'program', KeyC: 'calculator' };
+  window.addEventListener('keydown', (event) => {
+    if (!event.altKey || !event.shiftKey || event.ctrlKey || event.metaKey) return;
+    const view = kViewKeys[event.code];
+    if (!view) return;
+    event.preventDefault();
+    showView(view, true);
+  });
   calculatorButton.addEventListener('click', () => showView('calculator', true));
 
   function openAddress() {
