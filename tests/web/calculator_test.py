@@ -119,7 +119,7 @@ async def open_design(browser, args, address, size=(1280, 800)):
 
 
 async def computed(browser, runs):
-    """The calculator's state once it has made at least `runs` designs."""
+    """The calculator's state once it has shown all of at least `runs` designs."""
     deadline = time.monotonic() + WAIT_SECONDS
     while True:
         try:
@@ -128,7 +128,7 @@ async def computed(browser, runs):
             if state:
                 import json
                 state = json.loads(state)
-                if state["runs"] >= runs:
+                if state["done"] >= runs:
                     return state
         except RuntimeError:  # the page's context is being replaced
             pass
@@ -269,7 +269,7 @@ async def check_address(browser, args, case, folder):
     await browser.evaluate("""(() => { const f = document.getElementById('calc-f2');
         f.focus(); f.select(); })()""")
     await browser.send("Input.insertText", text="4k7")
-    state = await computed(browser, state["runs"] + 1)
+    state = await computed(browser, state["done"] + 1)
     where = await browser.evaluate("location.hash")
     check(address_values(where) == {"design": "bandpass", "f": "300", "f2": "4k7",
                                     "tolerance": "5"}, f"the address after typing: {where}")
@@ -278,7 +278,7 @@ async def check_address(browser, args, case, folder):
     await browser.evaluate("""(() => { const s = document.getElementById('calc-spread');
         s.click(); const e = document.getElementById('calc-series'); e.value = 'E24';
         e.dispatchEvent(new Event('change', {bubbles: true})); })()""")
-    state = await computed(browser, state["runs"] + 1)
+    state = await computed(browser, state["done"] + 1)
     where = await browser.evaluate("location.hash")
     check(address_values(where).get("spread") == "1" and
           address_values(where).get("series") == "E24", f"the address: {where}")
@@ -289,7 +289,7 @@ async def check_address(browser, args, case, folder):
     check(again["args"] == state["args"], f"the link opened {again['args']}, not {state['args']}")
     # An address changed by hand opens its design in the open page.
     await browser.evaluate("location.hash = '#design=notch&f=1k'")
-    state = await computed(browser, again["runs"] + 1)
+    state = await computed(browser, again["done"] + 1)
     check(state["args"] == ["notch", "1k", "--tolerance", "1"], f"after the new address: {state}")
 
 
@@ -374,14 +374,16 @@ async def screenshots(args, folder):
     await browser.start()
     try:
         address = "design=bandpass&f=300&f2=3.4k&source=600&load=10k&alternatives=1&spread=1"
-        for width, height, ratio, mobile, name in ((1280, 800, 1, False, "web-calculator.png"),
-                                                   (360, 740, 2, True,
-                                                    "web-calculator-phone.png")):
+        # The wide one from the command line down, the phone's at the plot.
+        for width, height, ratio, mobile, name, top in (
+                (1280, 800, 1, False, "web-calculator.png", ".calc-command"),
+                (360, 740, 2, True, "web-calculator-phone.png", "#calc-plot")):
             await browser.resize(width, height, ratio, mobile)
             await browser.send("Page.navigate", url="about:blank")
             await asyncio.sleep(0.2)
             await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
             await computed(browser, 1)
+            await browser.evaluate(f"document.querySelector({top!r}).scrollIntoView()")
             await asyncio.sleep(0.3)
             shot = await browser.send("Page.captureScreenshot", format="png")
             (pathlib.Path(args.screenshots) / name).write_bytes(base64.b64decode(shot["data"]))

@@ -6,8 +6,8 @@
 // it, and every change of a field changes the address.
 //
 // window.tolvanekCalculator tells how it stands, for the tests: `view`, `runs` (designs
-// computed), `status` (of the last), `args` (its command line after "tolvanek design") and
-// `downloads` (files handed to the browser).
+// begun), `done` (designs whose results are all shown), `status` (of the last), `args` (its
+// command line after "tolvanek design") and `downloads` (files handed to the browser).
 //
 // (No destructuring here: the toolchain's minifier loses such names.)
 
@@ -60,7 +60,7 @@
   const kPlotFile = '/tmp/tolvanek-plot.svg';
   const kDelay = 200;  // milliseconds of quiet after a change before the design is made
 
-  const state = { view: 'program', runs: 0, status: null, args: [], downloads: 0 };
+  const state = { view: 'program', runs: 0, done: 0, status: null, args: [], downloads: 0 };
   window.tolvanekCalculator = state;
 
   const body = document.body;
@@ -362,33 +362,59 @@
   // What was computed last, for the downloads.
   let last = null;
 
+  // A design is made in steps, the text report first: each run of the command may take a
+  // while (the spread of a loaded design takes seconds here), and between them the page
+  // stays responsive. A change of the fields meanwhile drops the rest of the steps.
+  let generation = 0;
+
   function compute() {
     timer = 0;
     if (!runtimeReady) return;
+    const mine = ++generation;
     const args = argumentsOfFields();
     commandText.textContent = 'tolvanek design ' + args.map(quoted).join(' ');
     const text = runDesign(args);
     ++state.runs;
     state.status = text.status;
     state.args = args;
+    problem.textContent = decoder.decode(text.err).trim();
     if (text.status !== 0) {
       last = null;
-      problem.textContent = decoder.decode(text.err).trim();
       results.hidden = true;
+      ++state.done;
       return;
     }
-    // The plot comes with the CSV report, kept for its download.
-    const json = runDesign(args.concat(['--format', 'json']));
-    const csv = runWithPlot(args.concat(['--format', 'csv']));
-    // Where the CSV report refuses an option (the alternatives), the plot comes with a JSON one.
-    const plotted = csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']));
-    last = { args, json: json.out, csv: csv.status === 0 ? csv.out : null, plot: plotted.plot };
-    problem.textContent = decoder.decode(text.err).trim();
+    last = { args };
     results.hidden = false;
+    results.setAttribute('aria-busy', 'true');
     report.textContent = decoder.decode(text.out);
-    showTables(JSON.parse(decoder.decode(json.out)));
-    showPlot(last.plot);
-    showScreen(resultScreen(args));
+    const steps = [
+      () => {
+        last.json = runDesign(args.concat(['--format', 'json'])).out;
+        showTables(JSON.parse(decoder.decode(last.json)));
+      },
+      () => {
+        // The plot comes with the CSV report, kept for its download; where that refuses an
+        // option (the alternatives), with a JSON one.
+        const csv = runWithPlot(args.concat(['--format', 'csv']));
+        if (csv.status === 0) last.csv = csv.out;
+        last.plot = (csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']))).plot;
+        showPlot(last.plot);
+      },
+      () => showScreen(resultScreen(args)),
+    ];
+    const next = () => {
+      if (mine !== generation) return;
+      const step = steps.shift();
+      if (!step) {
+        results.removeAttribute('aria-busy');
+        ++state.done;
+        return;
+      }
+      step();
+      setTimeout(next, 0);
+    };
+    setTimeout(next, 0);
   }
 
   let timer = 0;
@@ -434,8 +460,16 @@
     button.setAttribute('aria-label', 'Download the ' + download.label);
     button.addEventListener('click', () => {
       if (!last) return;
+      if (download.plot && !last.plot) {  // asked for before its step
+        const run = runWithPlot(last.args.concat(['--format', 'json']));
+        if (run.status !== 0) {
+          problem.textContent = decoder.decode(run.err).trim();
+          return;
+        }
+        last.plot = run.plot;
+      }
       if (download.plot) return save(last.plot, download);
-      if (download.ending === 'json') return save(last.json, download);
+      if (download.ending === 'json' && last.json) return save(last.json, download);
       if (download.ending === 'csv' && last.csv) return save(last.csv, download);
       const run = runDesign(last.args.concat(download.args));
       if (run.status !== 0) {
