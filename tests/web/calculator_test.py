@@ -94,10 +94,10 @@ NUMBER = re.compile(rb"-?[0-9]+(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?")
 
 def numbers_apart(got, expected):
     """Empty when the two texts are the same but for the last digits of some numbers, at most
-    a part in 10^8 apart; otherwise the first difference. (The page's long double is a 128-bit
-    one whose C library computes logarithms, roots and arcs in double precision, where the
-    desktop's is the 80-bit one of x86; the searches for the notch and the band edges then end
-    a few iterations' rounding apart.)"""
+    a part in 10^8 apart; otherwise the first difference. (The page's long double is a
+    128-bit one, the desktop's x86's 80-bit one: a search for the notch, whose depth is flat at
+    the bottom, ends a part in 10^11 or so apart, and a loaded band edge's last digit may
+    differ.)"""
     got_text, expected_text = NUMBER.split(got), NUMBER.split(expected)
     got_numbers, expected_numbers = NUMBER.findall(got), NUMBER.findall(expected)
     if got_text != expected_text or len(got_numbers) != len(expected_numbers):
@@ -334,7 +334,7 @@ async def check_narrow(browser, args, case, folder):
     width, height, ratio, mobile = PHONE
     await browser.resize(width, height, ratio, mobile)
     await browser.send("Page.navigate", url=args.page.as_uri() +
-                       "#design=bandpass&f=50&f2=5k&alternatives=1&spread=1&source=50")
+                       "#design=bandpass&f=50&f2=5k&alternatives=1&spread=1")
     await computed(browser, 1)
     await asyncio.sleep(0.2)
     page = await browser.evaluate("""(() => {
