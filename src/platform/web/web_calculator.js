@@ -249,9 +249,14 @@
     return made;
   }
 
-  // A name of the JSON's as words: "lower_error_percent" is "lower error percent".
+  // A name of the JSON's as words, its unit in brackets: "lower_error_percent" is "lower
+  // error (%)".
+  const kUnits = { hz: 'Hz', percent: '%', db: 'dB', ohms: '\u03a9', farads: 'F' };
   function words(key) {
-    return key.replace(/_/g, ' ');
+    const parts = key.split('_');
+    const unit = parts.length > 1 ? kUnits[parts[parts.length - 1]] : undefined;
+    if (unit) parts.pop();
+    return parts.join(' ') + (unit ? ' (' + unit + ')' : '');
   }
 
   function cellText(value) {
