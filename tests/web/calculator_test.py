@@ -11,10 +11,10 @@ Each row of CASES is one ctest test (--case NAME); --list prints the names. --sc
 FOLDER writes the calculator's pictures for the docs at 1280 x 800 and 360 x 740.
 """
 
-import argparse
 import asyncio
 import base64
 import dataclasses
+import json
 import os
 import pathlib
 import re
@@ -27,7 +27,8 @@ import urllib.parse
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 from page_test import (ALT, SHIFT, Browser, PHONE, UNDERLINE, WAIT_SECONDS,  # noqa: E402
-                       check, differences, expected_frame, golden, run_headless)
+                       argument_parser, browser_keys, check, differences, expected_frame, golden,
+                       run_headless, run_named_case)
 
 
 # Designs as the page's address gives them, and the command's arguments for each. Every kind;
@@ -126,7 +127,6 @@ async def computed(browser, runs):
             state = await browser.evaluate(
                 "window.tolvanekCalculator && JSON.stringify(window.tolvanekCalculator)")
             if state:
-                import json
                 state = json.loads(state)
                 if state["done"] >= runs:
                     return state
@@ -244,7 +244,6 @@ async def check_screen(browser, args, case, folder):
     await browser.evaluate("document.getElementById('view-program').click()")
     check(await browser.evaluate("location.hash") == "", "the program's view kept the design")
     await browser.install_reader()
-    from page_test import browser_keys
     keys = browser_keys(script)
     seen = False
     for number, (name, modifiers, _) in enumerate(keys, 1):
@@ -395,47 +394,19 @@ RUNNERS = {"designs": check_designs, "screen": check_screen, "address": check_ad
            "keyboard": check_keyboard, "narrow": check_narrow}
 
 
-async def run_case(args, case):
-    with tempfile.TemporaryDirectory(prefix="tolvanek_calc_") as scratch:
-        folder = pathlib.Path(scratch)
-        browser = Browser(folder)
-        await browser.start()
-        try:
-            await RUNNERS[case.kind](browser, args, case, folder)
-            await asyncio.sleep(0.1)  # messages still on their way
-            check(not browser.messages, "the page's console: " + " | ".join(browser.messages))
-        finally:
-            await browser.close()
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--case")
-    parser.add_argument("--page", type=pathlib.Path)
-    parser.add_argument("--binary")
-    parser.add_argument("--drive-c")
+    parser = argument_parser()
     parser.add_argument("--screenshots")
     args = parser.parse_args()
     if args.list:
         print("\n".join(CASES))
         return 0
-    args.page = args.page.resolve()
     if args.screenshots:
+        args.page = args.page.resolve()
         with tempfile.TemporaryDirectory(prefix="tolvanek_calc_") as scratch:
             asyncio.run(screenshots(args, pathlib.Path(scratch)))
         return 0
-    for needed, what in ((args.page, "the page"), (pathlib.Path(args.binary), "the desktop program")):
-        if not needed.exists():
-            print(f"FAILED {args.case}: {what} is missing: {needed} (the web and ci presets build it)")
-            return 1
-    try:
-        asyncio.run(run_case(args, CASES[args.case]))
-    except AssertionError as problem:
-        print(f"FAILED {args.case}: {problem}")
-        return 1
-    print(f"passed {args.case}")
-    return 0
+    return run_named_case(args, CASES, RUNNERS)
 
 
 if __name__ == "__main__":
