@@ -149,7 +149,7 @@ async def key(browser, name, modifiers=0, text=None, code=None, virtual=None):
 
 
 async def download(browser, folder, label):
-    """Presses the download button `label` from the keyboard and returns the file's bytes."""
+    """Presses the download button `label` from the keyboard and returns the file it saved."""
     before = set(folder.iterdir())
     found = await browser.evaluate(f"""(() => {{
         const button = [...document.querySelectorAll('#calc-downloads button')]
@@ -163,7 +163,7 @@ async def download(browser, folder, label):
         new = [p for p in set(folder.iterdir()) - before if not p.name.endswith(".crdownload")]
         if new:
             await asyncio.sleep(0.1)  # written whole
-            return new[0].read_bytes()
+            return new[0]
         check(time.monotonic() < deadline, f"the {label} download did not arrive")
         await asyncio.sleep(0.05)
 
@@ -180,14 +180,17 @@ async def check_designs(browser, args, case, folder):
               f"{address}: the page ran {state}, not {arguments}")
         status, json_bytes = command(args, arguments, "--format", "json")
         check(status == 0, f"the command failed for {arguments}")
-        got = await download(browser, downloads, "JSON")
+        saved = await download(browser, downloads, "JSON")
+        named = "-".join(arguments.split(" --")[0].split())
+        check(saved.name == f"tolvanek-{named}.json", f"{address}: saved as {saved.name}")
+        got = saved.read_bytes()
         problem = numbers_apart(got, json_bytes)
         check(not problem, f"{address}: the JSON download differs from the command's: {problem}")
         if got != json_bytes:
             last_digits.append(f"{address}: {first_difference(got, json_bytes)}")
         plot = folder / "plot.svg"
         status, _ = command(args, arguments, "--plot", str(plot))
-        got = await download(browser, downloads, "SVG plot")
+        got = (await download(browser, downloads, "SVG plot")).read_bytes()
         check(got == plot.read_bytes(), f"{address}: the SVG download differs from the plot: "
                                         + first_difference(got, plot.read_bytes()))
         status, text = command(args, arguments)

@@ -444,8 +444,13 @@
   // --- downloads ---
 
   function fileName(download) {
-    const args = last.args.filter((a) => !a.startsWith('-')).slice(0, 3);
-    return 'tolvanek-' + args.join('-').replace(/[^A-Za-z0-9.-]+/g, '_') + '.' + download.ending;
+    // The kind and the frequencies, which come before the options: tolvanek-lowpass-1k.json.
+    const named = [];
+    for (const argument of last.args) {
+      if (argument.startsWith('-')) break;
+      named.push(argument);
+    }
+    return 'tolvanek-' + named.join('-').replace(/[^A-Za-z0-9.-]+/g, '_') + '.' + download.ending;
   }
 
   function save(bytes, download) {
