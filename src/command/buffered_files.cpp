@@ -22,7 +22,7 @@ class BufferedFileSystem::SharedFile {
     if (offset >= size_ || bytes.empty()) return 0;
     const std::uint64_t index = offset / kBlockSize;
     const std::vector<unsigned char>& block = blockAt(index);
-    const std::uint64_t within = offset - index * kBlockSize;
+    const auto within = static_cast<std::size_t>(offset - index * kBlockSize);  // below a block
     if (within >= block.size()) return 0;  // the file ended early: it shrank after the open
     const std::size_t count = std::min<std::size_t>(bytes.size(), block.size() - within);
     std::memcpy(bytes.data(), block.data() + within, count);
@@ -45,7 +45,8 @@ class BufferedFileSystem::SharedFile {
   // A failed read throws its FileFault, as an unbuffered read would, and keeps nothing.
   std::vector<unsigned char> readBlock(std::uint64_t index) const {
     const std::uint64_t start = index * kBlockSize;
-    std::vector<unsigned char> block(std::min<std::uint64_t>(kBlockSize, size_ - start));
+    std::vector<unsigned char> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size_ - start)));
     std::size_t got = 0;
     while (got < block.size()) {
       const std::size_t count = file_->readAt(start + got, std::span(block).subspan(got));

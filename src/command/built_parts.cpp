@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "command/float_chars.h"
 #include "command/number_text.h"
 
 namespace tolvanek {
@@ -61,7 +62,7 @@ std::string partValueText(double value) {
   // Rounded to six digits first, so that 999.9999 is written 1k and not 1000.
   const std::string digits = significantDigits(value, 6);
   double rounded = value;
-  std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+  readDouble(digits.data(), digits.data() + digits.size(), rounded);
   for (const Prefix& prefix : kPrefixes) {
     const double scale = std::pow(10.0, prefix.exponent);
     if (rounded >= scale || prefix.exponent == -12) {

@@ -165,4 +165,10 @@ int DesignCommandLine::run(FileSystem& files) {
   return runDesignCommand(options_, files, std::cin, std::cout, std::cerr, &rows);
 }
 
+int DesignCommandLine::run(FileSystem& files, std::istream& in, std::ostream& out,
+                           std::ostream& err) {
+  options_.utf8 = localeIsUtf8();
+  return runDesignCommand(options_, files, in, out, err);
+}
+
 }  // namespace tolvanek

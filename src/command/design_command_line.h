@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 
 #include "command/design_command.h"
 #include "program/file_system.h"
@@ -18,6 +19,11 @@ class DesignCommandLine {
   DesignCommandLine(CLI::App& cli, std::filesystem::path defaultDriveC);
   // Runs the parsed command on the standard streams.
   int run(FileSystem& files);
+  // Runs it on the given streams instead (the web page's calculator): a batch's rows go to
+  // `out` too.
+  int run(FileSystem& files, std::istream& in, std::ostream& out, std::ostream& err);
+  // The options as read from the line.
+  const DesignOptions& options() const { return options_; }
 
  private:
   DesignOptions options_;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "command/float_chars.h"
+
 namespace tolvanek {
 namespace {
 
@@ -125,7 +127,7 @@ std::optional<double> readQuantity(std::string_view text, std::span<const std::s
   // so one rounding gives the value.
   if (exponent != 0) number += "e" + std::to_string(exponent);
   double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto [end, error] = readDouble(number.data(), number.data() + number.size(), value);
   if (error != std::errc{} || end != number.data() + number.size() || !std::isfinite(value)) {
     return std::nullopt;
   }

@@ -8,13 +8,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "command/float_chars.h"
+
 namespace tolvanek {
 namespace {
 
 template <typename Number>
 void appendShortest(std::string& text, Number value) {
   char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  const auto result = shortestChars(digits, digits + sizeof digits, value);
   text.append(digits, result.ptr);
 }
 
@@ -30,7 +32,7 @@ std::string plain(Number value) {
   const Number size = std::fabs(value);
   if (size != 0 && (size < Number(1e-6) || size >= Number(1e15))) return shortest(value);
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  const auto result = fixedChars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 
@@ -62,8 +64,7 @@ std::string plainDigits(double value) {
 
 std::string significantDigits(double value, int digits) {
   char text[40];
-  const auto result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  const auto result = generalChars(text, text + sizeof text, value, digits);
   return std::string(text, result.ptr);
 }
 
@@ -80,7 +81,7 @@ std::string engineering(long double value, std::string_view unit) {
   // Rounding to six digits may carry into the next thousand: 999.9996 Hz is 1 kHz.
   double rounded = 0;
   const std::string digits = significantDigits(static_cast<double>(scaled), 6);
-  std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+  readDouble(digits.data(), digits.data() + digits.size(), rounded);
   if (std::fabs(rounded) >= 1000 && index + 1 < static_cast<int>(kPrefixes.size())) {
     scaled /= 1000;
     ++index;
@@ -132,7 +133,7 @@ std::string wholeText(double value) {
 double asWritten(float value) {
   const std::string text = shortestText(value);
   double result = 0;
-  std::from_chars(text.data(), text.data() + text.size(), result);
+  readDouble(text.data(), text.data() + text.size(), result);
   return result;
 }
 

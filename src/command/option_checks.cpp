@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "command/figure_options.h"
+#include "command/float_chars.h"
 #include "command/frequency_reader.h"
 #include "command/report_writers.h"
 #include "console/printable_text.h"
@@ -226,7 +227,7 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
       t.remove_suffix(1);
       if (t.ends_with(' ')) t.remove_suffix(1);
     }
-    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), percent);
+    const auto [end, error] = readDouble(t.data(), t.data() + t.size(), percent);
     if (t.empty() || error != std::errc() || end != t.data() + t.size() ||
         !(percent >= 0 && percent < 100)) {
       throw UsageFault{"--cap-tolerance " + inQuotes(a.capacitorTolerance) +

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "command/filter_design.h"
+#include "command/float_chars.h"
 #include "command/frequency_reader.h"
 #include "console/printable_text.h"
 
@@ -53,7 +54,7 @@ std::optional<double> letterRValue(std::string_view text) {
   const std::string number =
       (whole.empty() ? "0" : std::string(whole)) + "." + std::string(fraction);
   double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto [end, error] = readDouble(number.data(), number.data() + number.size(), value);
   if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
   return value;
 }

@@ -809,43 +809,56 @@ RUNNERS = {"keys": compare_keys, "paste": check_paste, "paste_as_typed": check_p
            "browser_keys": check_browser_keys}
 
 
-async def run_case(args, case):
+async def run_case(args, case, runners=None):
+    """Runs one case in a browser of its own, with `runners` (by default this script's) by the
+    case's kind; the page's console must stay free of errors and warnings."""
     with tempfile.TemporaryDirectory(prefix="tolvanek_web_") as scratch:
         folder = pathlib.Path(scratch)
         browser = Browser(folder)
         await browser.start()
         try:
-            await RUNNERS[case.kind](browser, args, case, folder)
+            await (runners or RUNNERS)[case.kind](browser, args, case, folder)
             await asyncio.sleep(0.1)  # messages still on their way
             check(not browser.messages, "the page's console: " + " | ".join(browser.messages))
         finally:
             await browser.close()
 
 
-def main():
+def argument_parser():
+    """The options every script of the page's tests takes."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--case")
     parser.add_argument("--page", type=pathlib.Path)
     parser.add_argument("--binary")
     parser.add_argument("--drive-c")
-    parser.add_argument("--screenshot")
-    args = parser.parse_args()
-    if args.list:
-        print("\n".join(CASES))
-        return 0
+    return parser
+
+
+def run_named_case(args, cases, runners=None):
+    """Runs the case args.case of `cases` and says how it went; the exit status."""
     args.page = args.page.resolve()
     for needed, what in ((args.page, "the page"), (pathlib.Path(args.binary), "the desktop program")):
         if not needed.exists():
             print(f"FAILED {args.case}: {what} is missing: {needed} (the web and ci presets build it)")
             return 1
     try:
-        asyncio.run(run_case(args, CASES[args.case]))
+        asyncio.run(run_case(args, cases[args.case], runners))
     except AssertionError as problem:
         print(f"FAILED {args.case}: {problem}")
         return 1
     print(f"passed {args.case}")
     return 0
+
+
+def main():
+    parser = argument_parser()
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    return run_named_case(args, CASES)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 #include "command/analysis/plot_file.h"
 
 #include <fcntl.h>
+#if __has_include(<png.h>)
 #include <png.h>
+#define TOLVANEK_HAS_PNG 1
+#endif
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +35,8 @@ namespace {
 }
 
 // ---- The PNG, encoded in memory ----
+
+#ifdef TOLVANEK_HAS_PNG
 
 // Where libpng puts the file and what went wrong. Its errors and warnings come here instead of
 // standard error, so that a failure reaches the user as the command's one line.
@@ -93,6 +98,14 @@ std::string pngOf(const std::filesystem::path& path, const PlotScene& scene) {
   if (!encodePng(pixels.data(), scene.width, scene.height, sink)) fail(path, sink.error);
   return std::move(sink.bytes);
 }
+
+#else  // a build without libpng (the web page's): SVG plots only
+
+std::string pngOf(const std::filesystem::path& path, const PlotScene&) {
+  fail(path, "this build of tolvanek writes SVG plots only");
+}
+
+#endif
 
 // ---- Writing the bytes ----
 
@@ -219,12 +232,14 @@ void writeInPlace(const std::filesystem::path& path, const std::filesystem::path
     giveUp(EFBIG);
   }
   const auto size = static_cast<off_t>(bytes.size());
+#ifndef __EMSCRIPTEN__  // the web page's files are in its memory, with nothing to reserve
   if (how == InPlace::overwrite) {
     const int reserved = ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size);
     if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
       giveUp(errno);
     }
   }
+#endif
   int error = writeAll(descriptor, bytes);
   if (!error && ::ftruncate(descriptor, size) != 0) error = errno;
   error = finish(descriptor, error);

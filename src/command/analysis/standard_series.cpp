@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "command/float_chars.h"
+
 namespace tolvanek {
 namespace {
 
@@ -161,7 +163,7 @@ std::vector<double> seriesWithin(StandardSeries series, double low, double high)
     for (const int m : mantissas) {
       const std::string text = std::to_string(m) + "e" + std::to_string(decade - 2);
       double value = 0;
-      std::from_chars(text.data(), text.data() + text.size(), value);
+      readDouble(text.data(), text.data() + text.size(), value);
       if (value >= low && value <= high) values.push_back(value);
     }
   }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -52,17 +53,18 @@ void evaluateSamples(const Sampling& sampling, PartDraws& draws, std::uint64_t f
       std::vector<double> values(kBlock * partCount), figures(figureCount);
       std::vector<float> block(kBlock * figureCount);
       while (!failed.load(std::memory_order_relaxed)) {
-        std::uint64_t start = 0, count = 0;
+        std::uint64_t start = 0;
+        std::size_t count = 0;  // at most a block
         {
           const std::lock_guard hold(drawing);
           if (next == last) break;
           start = next;
-          count = std::min(kBlock, last - next);
+          count = static_cast<std::size_t>(std::min(kBlock, last - next));
           next += count;
           draws.nextOutputs(std::span(outputs).first(count * partCount));
         }
         draws.valuesOf(std::span(outputs).first(count * partCount), values);
-        for (std::uint64_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
           const auto set = std::span<const double>(values).subspan(i * partCount, partCount);
           sampling.evaluate(set, figures);
           for (std::size_t f = 0; f < figureCount; ++f) {
@@ -114,17 +116,26 @@ double interpolate(const Point& point, double low, double high) {
 
 constexpr double kPoints[] = {0.05, 0.50, 0.95};
 
+// std::bit_cast, which not every library has yet.
+template <typename To, typename From>
+To bitsOf(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // A single's place among all singles as an unsigned number: from -infinity up to +infinity,
 // -0 and +0 as one, as `<` orders them.
 std::uint32_t orderKey(float value) {
   if (value == 0) value = 0;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const auto negative = static_cast<std::uint32_t>(std::bit_cast<std::int32_t>(bits) >> 31);
+  const auto bits = bitsOf<std::uint32_t>(value);
+  const auto negative = static_cast<std::uint32_t>(bitsOf<std::int32_t>(bits) >> 31);
   return bits ^ (negative | 0x80000000u);
 }
 
 float fromKey(std::uint32_t key) {
-  return std::bit_cast<float>(key & 0x80000000u ? key & 0x7FFFFFFFu : ~key);
+  return bitsOf<float>(key & 0x80000000u ? key & 0x7FFFFFFFu : ~key);
 }
 
 // The values of one figure from key `low` to key `high`, both included, and how many lie
@@ -199,7 +210,7 @@ class WindowCount {
     Total total;
     total.holdsAll = windows_[k].binWidth == 0 && !overflowed(k);
     if (windows_[k].binWidth != 0) total.bins.resize(kBins);
-    if (total.holdsAll) total.held.reserve(held_[k].load());
+    if (total.holdsAll) total.held.reserve(static_cast<std::size_t>(held_[k].load()));
     for (std::vector<Tally>& tallies : tallies_) {
       Tally& tally = tallies[k];
       total.below += tally.below;
@@ -348,8 +359,9 @@ std::vector<Percentiles> drawAndCount(const Sampling& sampling, std::uint64_t sa
   const auto figureCount = static_cast<std::uint64_t>(sampling.figureCount);
   const std::uint64_t pilot = pilotSize(samples, sampling.figureCount, heldValues);
   const unsigned workers = std::max(1u, sampling.threads);
-  std::vector<std::vector<float>> drawn(figureCount);
-  for (std::vector<float>& figure : drawn) figure.resize(pilot);
+  // The pilot is held in memory, so its counts fit a size_t.
+  std::vector<std::vector<float>> drawn(static_cast<std::size_t>(figureCount));
+  for (std::vector<float>& figure : drawn) figure.resize(static_cast<std::size_t>(pilot));
   PartDraws draws(sampling.parts, seed);
   evaluateSamples(
       sampling, draws, 0, pilot, sample,
@@ -400,7 +412,7 @@ std::vector<Percentiles> drawAndCount(const Sampling& sampling, std::uint64_t sa
   const BlockSink tally = [&](unsigned worker, std::uint64_t, std::uint64_t n,
                               std::span<const float> f) {
     for (int i = 0; i < sampling.figureCount; ++i) {
-      count.add(worker, i, f.subspan(static_cast<std::size_t>(i) * n, n));
+      count.add(worker, i, f.subspan(static_cast<std::size_t>(i * n), static_cast<std::size_t>(n)));
     }
   };
   evaluateSamples(sampling, draws, pilot, samples, sample, tally);
@@ -441,12 +453,14 @@ std::vector<Percentiles> drawAndCount(const Sampling& sampling, std::uint64_t sa
     }
     WindowCount recount(again, workers, openCap);
     PartDraws redraws(sampling.parts, seed);
-    evaluateSamples(sampling, redraws, 0, samples, {},
-                    [&](unsigned worker, std::uint64_t, std::uint64_t n, std::span<const float> f) {
-                      for (int i = 0; i < sampling.figureCount; ++i) {
-                        recount.add(worker, i, f.subspan(static_cast<std::size_t>(i) * n, n));
-                      }
-                    });
+    evaluateSamples(
+        sampling, redraws, 0, samples, {},
+        [&](unsigned worker, std::uint64_t, std::uint64_t n, std::span<const float> f) {
+          for (int i = 0; i < sampling.figureCount; ++i) {
+            recount.add(worker, i,
+                        f.subspan(static_cast<std::size_t>(i * n), static_cast<std::size_t>(n)));
+          }
+        });
     for (std::size_t k = 0; k < open.size(); ++k) {
       WindowCount::Total total = recount.total(k);
       narrow(*open[k], recount.window(k), total, samples);
@@ -557,11 +571,13 @@ double percentile(std::span<float> values, double p) {
 }
 
 unsigned usableCores() {
+#ifndef __EMSCRIPTEN__  // the web page has one thread and no scheduler to ask
   cpu_set_t cores;
   CPU_ZERO(&cores);
   if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
     return static_cast<unsigned>(CPU_COUNT(&cores));
   }
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -14,7 +14,7 @@
 namespace tolvanek {
 namespace {
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr long double kPi = kTwoPiLong / 2;  // not pi_v: the web page's has a double's digits
 
 // The frequency past `from` (going up with `factor` above 1, down below it) where the squared
 // gain, below `level` at `from`, comes back up to it: steps by `factor` to bracket it, then the

@@ -21,7 +21,9 @@ namespace tolvanek {
 
 using Complex = std::complex<long double>;
 
-inline constexpr long double kTwoPiLong = 2 * std::numbers::pi_v<long double>;
+// Written out: the web page's library gives std::numbers::pi_v<long double> only a double's
+// digits.
+inline constexpr long double kTwoPiLong = 2 * 3.141592653589793238462643383279502884L;
 // The double of 2 pi, for what is computed in double.
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 

@@ -108,8 +108,10 @@
            (event.shiftKey ? 8 : 0);
   }
 
+  // Not while the help is open, nor in the calculator's view, whose form takes the keys.
   function acceptingKeys() {
-    return (status.state === 'running' || status.state === 'waiting') && !help.open;
+    return (status.state === 'running' || status.state === 'waiting') && !help.open &&
+           document.body.dataset.view !== 'calculator';
   }
 
   // Whether the program takes a key, decided at once: the program's export is called directly

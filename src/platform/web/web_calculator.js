@@ -1,0 +1,550 @@
+// The page's second view, the calculator: a form whose every field is one option of the design
+// command, and the command's own results for it, computed in the page by the command's code
+// (webDesign) as the fields change: its text report, tables made from its JSON, its SVG plot,
+// the program's result screen of the same design (webResultScreen) and its files to download.
+// The design stands in the page's address (#design=lowpass&f=1k&tolerance=5), so a link opens
+// it, and every change of a field changes the address.
+//
+// window.tolvanekCalculator tells how it stands, for the tests: `view`, `runs` (designs
+// begun), `done` (designs whose results are all shown), `status` (of the last), `args` (its
+// command line after "tolvanek design") and `downloads` (files handed to the browser).
+//
+// (No destructuring here: the toolchain's minifier loses such names.)
+
+(function () {
+  'use strict';
+
+  // The form, a row for each field: its key in the address, its label, the command's option
+  // (none for the kind and the frequencies, which are the command's arguments), and its kind:
+  // a choice, a text as typed, or a switch. A new option of the command is one more row.
+  const kFields = [
+    { key: 'design', label: 'Filter', type: 'choice', initial: 'lowpass',
+      choices: [['lowpass', 'Low pass'], ['highpass', 'High pass'], ['bandpass', 'Band pass'],
+                ['notch', 'Twin-T notch']] },
+    { key: 'f', label: 'Frequency (Hz)', type: 'text', initial: '1k',
+      hint: '1000, 1e3, 1k, 4k7, 2.2M, 15kHz', labelFor: { bandpass: 'Lower cutoff (Hz)' } },
+    { key: 'f2', label: 'Upper cutoff (Hz)', type: 'text', initial: '10k', only: 'bandpass' },
+    { key: 'tolerance', label: 'Resistor tolerance', option: '--tolerance', type: 'choice',
+      initial: '1', choices: [['1', '1 %'], ['5', '5 %'], ['10', '10 %']] },
+    { key: 'series', label: 'Resistor series', option: '--series', type: 'choice', initial: '',
+      choices: [['', 'The tolerance\u2019s table'], ['E12', 'E12'], ['E24', 'E24'],
+                ['E48', 'E48'], ['E96', 'E96'], ['E192', 'E192']] },
+    { key: 'source', label: 'Source resistance (\u03a9)', option: '--source-ohms', type: 'text',
+      hint: '0 if empty: 50, 4k7' },
+    { key: 'load', label: 'Load resistance (\u03a9)', option: '--load-ohms', type: 'text',
+      hint: 'open if empty: 10k, 1M' },
+    { key: 'loadf', label: 'Load capacitance (F)', option: '--load-farads', type: 'text',
+      hint: '0 if empty: 100p, 20pF' },
+    { key: 'compensate', label: 'Compensate for source and load (band pass)',
+      option: '--compensate', type: 'switch' },
+    { key: 'alternatives', label: 'Alternative parts', option: '--alternatives',
+      type: 'switch' },
+    { key: 'spread', label: 'Tolerance spread', option: '--spread', type: 'switch' },
+    { key: 'samples', label: 'Monte Carlo samples', option: '--samples', type: 'text',
+      hint: '10000 if empty', needs: 'spread' },
+    { key: 'seed', label: 'Seed of the draws', option: '--seed', type: 'text',
+      hint: '1 if empty', needs: 'spread' },
+    { key: 'captol', label: 'Capacitor tolerance (%)', option: '--cap-tolerance', type: 'text',
+      hint: '10 if empty', needs: 'spread' },
+  ];
+
+  // The files to download: the command's arguments for each, or its plot. The bill of
+  // materials and the KiCad files come in as rows of their own once the command writes them.
+  const kDownloads = [
+    { label: 'JSON', ending: 'json', type: 'application/json', args: ['--format', 'json'] },
+    { label: 'CSV', ending: 'csv', type: 'text/csv', args: ['--format', 'csv'] },
+    { label: 'SPICE netlist', ending: 'cir', type: 'text/plain', args: ['--format', 'spice'] },
+    { label: 'SVG plot', ending: 'svg', type: 'image/svg+xml', plot: true },
+  ];
+
+  const kPlotFile = '/tmp/tolvanek-plot.svg';
+  const kDelay = 200;  // milliseconds of quiet after a change before the design is made
+
+  const state = { view: 'program', runs: 0, done: 0, status: null, args: [], downloads: 0 };
+  window.tolvanekCalculator = state;
+
+  const body = document.body;
+  const section = document.getElementById('calculator');
+  const programButton = document.getElementById('view-program');
+  const calculatorButton = document.getElementById('view-calculator');
+  const fieldsBox = document.getElementById('calc-fields');
+  const form = document.getElementById('calc-form');
+  const commandText = document.getElementById('calc-command');
+  const problem = document.getElementById('calc-problem');
+  const results = document.getElementById('calc-results');
+  const report = document.getElementById('calc-report');
+  const tables = document.getElementById('calc-tables');
+  const plot = document.getElementById('calc-plot');
+  const screen = document.getElementById('calc-screen');
+  const downloadsBox = document.getElementById('calc-downloads');
+
+  // --- the form, made from the table ---
+
+  const inputs = {};
+  const labels = {};
+  for (const field of kFields) {
+    const id = 'calc-' + field.key;
+    const box = document.createElement('div');
+    box.className = 'calc-field' + (field.type === 'switch' ? ' flag' : '');
+    const label = document.createElement('label');
+    label.htmlFor = id;
+    label.textContent = field.label;
+    let input;
+    if (field.type === 'choice') {
+      input = document.createElement('select');
+      for (const choice of field.choices) input.add(new Option(choice[1], choice[0]));
+    } else {
+      input = document.createElement('input');
+      input.type = field.type === 'switch' ? 'checkbox' : 'text';
+      if (field.type === 'text') {
+        input.spellcheck = false;
+        input.setAttribute('autocapitalize', 'off');
+        input.setAttribute('enterkeyhint', 'go');
+      }
+    }
+    input.id = id;
+    input.name = field.key;
+    if (field.type === 'switch') {
+      box.append(input, label);
+    } else {
+      box.append(label, input);
+    }
+    if (field.hint) {
+      const hint = document.createElement('small');
+      hint.id = id + '-hint';
+      hint.textContent = field.hint;
+      input.setAttribute('aria-describedby', hint.id);
+      box.append(hint);
+    }
+    field.box = box;
+    inputs[field.key] = input;
+    labels[field.key] = label;
+    fieldsBox.append(box);
+  }
+
+  function setFields(values) {
+    for (const field of kFields) {
+      const value = values[field.key];
+      const input = inputs[field.key];
+      if (field.type === 'switch') {
+        input.checked = value !== undefined && value !== '0' && value !== 'false';
+      } else if (field.type === 'choice') {
+        input.value = value !== undefined ? value : (field.initial || '');
+        if (input.selectedIndex < 0) input.value = field.initial || '';
+      } else {
+        input.value = value !== undefined ? value : (field.initial || '');
+      }
+    }
+    showFieldsOfKind();
+  }
+
+  // Only the fields that mean something for the kind and the switches as set.
+  function showFieldsOfKind() {
+    const kind = inputs.design.value;
+    for (const field of kFields) {
+      const hidden = (field.only && field.only !== kind) || (field.needs && !inputs[field.needs].checked);
+      field.box.hidden = !!hidden;
+      if (field.labelFor) labels[field.key].textContent = field.labelFor[kind] || field.label;
+    }
+  }
+
+  function fieldUsed(field) {
+    return !field.box.hidden;
+  }
+
+  // The command line after "tolvanek design", as the fields give it.
+  function argumentsOfFields() {
+    const args = [];
+    for (const field of kFields) {
+      if (!fieldUsed(field)) continue;
+      const input = inputs[field.key];
+      if (field.type === 'switch') {
+        if (input.checked) args.push(field.option);
+      } else if (!field.option) {
+        args.push(input.value.trim());
+      } else if (input.value.trim() !== '') {
+        args.push(field.option, input.value.trim());
+      }
+    }
+    return args;
+  }
+
+  // The address of the design: its fields that differ from the initial ones, the kind always.
+  function addressOfFields() {
+    const parts = new URLSearchParams();
+    for (const field of kFields) {
+      if (!fieldUsed(field)) continue;
+      const input = inputs[field.key];
+      if (field.type === 'switch') {
+        if (input.checked) parts.set(field.key, '1');
+      } else if (field.key === 'design' || input.value.trim() !== (field.initial || '')) {
+        parts.set(field.key, input.value.trim());
+      }
+    }
+    return '#' + parts.toString();
+  }
+
+  function valuesOfAddress() {
+    const parts = new URLSearchParams(window.location.hash.slice(1));
+    if (!parts.has('design')) return null;
+    const values = {};
+    for (const field of kFields) {
+      if (parts.has(field.key)) values[field.key] = parts.get(field.key);
+    }
+    return values;
+  }
+
+  // A shell's quoting of an argument, for the command line shown above the results.
+  function quoted(argument) {
+    return /^[A-Za-z0-9_.,:+%\/=-]+$/.test(argument) ? argument
+        : "'" + argument.replace(/'/g, "'\\''") + "'";
+  }
+
+  // --- the command, run in the page ---
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  function bytesAt(pointer, size) {
+    return Module.HEAPU8.slice(pointer, pointer + size);
+  }
+
+  // Runs `tolvanek design ARGS`; its exit status, standard output and standard error (bytes).
+  function runDesign(args) {
+    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
+    const room = Module._webCommandRoom(packed.length);
+    Module.HEAPU8.set(packed, room);
+    const status = Module._webDesign();
+    return {
+      status,
+      out: bytesAt(Module._webCommandOut(), Module._webCommandOutSize()),
+      err: bytesAt(Module._webCommandErr(), Module._webCommandErrSize()),
+    };
+  }
+
+  // The command with --plot: its report and the plot it wrote to the page's memory.
+  function runWithPlot(args) {
+    const run = runDesign(args.concat(['--plot', kPlotFile]));
+    run.plot = null;
+    if (run.status === 0) {
+      run.plot = FS.readFile(kPlotFile);
+      FS.unlink(kPlotFile);
+    }
+    return run;
+  }
+
+  function resultScreen(args) {
+    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
+    Module.HEAPU8.set(packed, Module._webCommandRoom(packed.length));
+    if (!Module._webResultScreen()) return null;
+    return bytesAt(Module._webPicture(), 640 * 480 * 4);
+  }
+
+  // --- the results ---
+
+  function element(name, text, className) {
+    const made = document.createElement(name);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  }
+
+  // A name of the JSON's as words, its unit in brackets: "lower_error_percent" is "lower
+  // error (%)".
+  const kUnits = { hz: 'Hz', percent: '%', db: 'dB', ohms: '\u03a9', farads: 'F' };
+  function words(key) {
+    const parts = key.split('_');
+    const unit = parts.length > 1 ? kUnits[parts[parts.length - 1]] : undefined;
+    if (unit) parts.pop();
+    return parts.join(' ') + (unit ? ' (' + unit + ')' : '');
+  }
+
+  function cellText(value) {
+    if (value === null) return '\u2013';
+    if (Array.isArray(value)) return value.map(cellText).join(', ');
+    if (typeof value === 'object') return JSON.stringify(value);
+    return String(value);
+  }
+
+  function cell(row, value, header) {
+    const made = element(header ? 'th' : 'td', cellText(value),
+                         typeof value === 'number' ? 'number' : undefined);
+    if (header) made.scope = 'row';
+    row.append(made);
+  }
+
+  function table(caption, head, rows) {
+    const made = element('table');
+    made.append(element('caption', caption));
+    const top = made.createTHead().insertRow();
+    for (const name of head) {
+      const th = element('th', name);
+      th.scope = 'col';
+      top.append(th);
+    }
+    const rest = made.createTBody();
+    for (const cells of rows) {
+      const row = rest.insertRow();
+      cells.forEach((value, i) => cell(row, value, i === 0));
+    }
+    return made;
+  }
+
+  // Tables of the JSON report: the parts, the achieved figures, the circuit, the spread and
+  // the alternatives.
+  function showTables(report) {
+    tables.replaceChildren();
+    const parts = Object.keys(report.parts).map((name) => {
+      const part = report.parts[name];
+      const value = 'ohms' in part ? part.ohms + ' \u03a9' : part.farads + ' F';
+      return [name, value, part.panel];
+    });
+    tables.append(table('Parts', ['Part', 'Value', 'As the program shows it'], parts));
+    const achieved = [];
+    for (const key of Object.keys(report.achieved)) {
+      const value = report.achieved[key];
+      if (Array.isArray(value) && !value.length) continue;
+      achieved.push([words(key), value]);
+    }
+    const requested = Object.keys(report.requested).map((key) => [words(key), report.requested[key]]);
+    tables.append(table('Requested', ['Figure', 'Value'], requested));
+    tables.append(table('Achieved', ['Figure', 'Value'], achieved));
+    if (report.circuit) {
+      tables.append(table('Circuit', ['Part', 'Value'],
+                          Object.keys(report.circuit).map((key) => [words(key), report.circuit[key]])));
+    }
+    if (report.spread) {
+      const figures = [];
+      const settings = [];
+      for (const key of Object.keys(report.spread)) {
+        const value = report.spread[key];
+        if (value && typeof value === 'object' && !Array.isArray(value)) {
+          figures.push([words(key), value.nominal, value.worst_lowest, value.worst_highest,
+                        value.p5, value.p50, value.p95]);
+        } else {
+          settings.push([words(key), value]);
+        }
+      }
+      tables.append(table('Spread', ['Setting', 'Value'], settings));
+      tables.append(table('Spread of the figures', ['Figure', 'Nominal', 'Lowest corner',
+                          'Highest corner', '5 %', '50 %', '95 %'], figures));
+    }
+    if (report.alternatives) {
+      const rows = [];
+      for (const name of Object.keys(report.alternatives)) {
+        const part = report.alternatives[name];
+        for (const key of Object.keys(part)) {
+          const choice = part[key];
+          if (choice && typeof choice === 'object' && !Array.isArray(choice)) {
+            const figures = Object.keys(choice)
+                .filter((k) => !['parts', 'ohms', 'values_ohms', 'connection'].includes(k))
+                .map((k) => words(k) + ' ' + cellText(choice[k])).join('; ');
+            rows.push([name + ' ' + words(key), choice.parts, choice.ohms, figures]);
+          } else {
+            rows.push([name + ' ' + words(key), cellText(choice), '', '']);
+          }
+        }
+      }
+      tables.append(table('Alternatives', ['Choice', 'Parts', 'Ohms', 'Figures'], rows));
+    }
+  }
+
+  function showPlot(bytes) {
+    plot.replaceChildren();
+    if (!bytes) return;
+    const parsed = new DOMParser().parseFromString(decoder.decode(bytes), 'image/svg+xml');
+    const svg = document.importNode(parsed.documentElement, true);
+    svg.setAttribute('aria-hidden', 'true');  // the box around it is the named image
+    plot.append(svg);
+  }
+
+  const screenContext = screen.getContext('2d', { alpha: false });
+  function showScreen(pixels) {
+    screen.hidden = !pixels;
+    if (pixels) screenContext.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), 640, 480), 0, 0);
+  }
+
+  // What was computed last, for the downloads.
+  let last = null;
+
+  // A design is made in steps, the text report first: each run of the command may take a
+  // while (the spread of a loaded design takes seconds here), and between them the page
+  // stays responsive. A change of the fields meanwhile drops the rest of the steps.
+  let generation = 0;
+
+  function compute() {
+    timer = 0;
+    if (!runtimeReady) return;
+    const mine = ++generation;
+    const args = argumentsOfFields();
+    commandText.textContent = 'tolvanek design ' + args.map(quoted).join(' ');
+    const text = runDesign(args);
+    ++state.runs;
+    state.status = text.status;
+    state.args = args;
+    problem.textContent = decoder.decode(text.err).trim();
+    if (text.status !== 0) {
+      last = null;
+      results.hidden = true;
+      ++state.done;
+      return;
+    }
+    last = { args };
+    results.hidden = false;
+    results.setAttribute('aria-busy', 'true');
+    report.textContent = decoder.decode(text.out);
+    const steps = [
+      () => {
+        last.json = runDesign(args.concat(['--format', 'json'])).out;
+        showTables(JSON.parse(decoder.decode(last.json)));
+      },
+      () => {
+        // The plot comes with the CSV report, kept for its download; where that refuses an
+        // option (the alternatives), with a JSON one.
+        const csv = runWithPlot(args.concat(['--format', 'csv']));
+        if (csv.status === 0) last.csv = csv.out;
+        last.plot = (csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']))).plot;
+        showPlot(last.plot);
+      },
+      () => showScreen(resultScreen(args)),
+    ];
+    const next = () => {
+      if (mine !== generation) return;
+      const step = steps.shift();
+      if (!step) {
+        results.removeAttribute('aria-busy');
+        ++state.done;
+        return;
+      }
+      step();
+      setTimeout(next, 0);
+    };
+    setTimeout(next, 0);
+  }
+
+  let timer = 0;
+  function computeSoon() {
+    showFieldsOfKind();
+    const address = addressOfFields();
+    if (window.location.hash !== address) history.replaceState(null, '', address);
+    clearTimeout(timer);
+    timer = setTimeout(compute, kDelay);
+  }
+
+  form.addEventListener('input', computeSoon);
+  form.addEventListener('change', computeSoon);
+  // Enter in a field makes the design at once.
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    clearTimeout(timer);
+    showFieldsOfKind();
+    compute();
+  });
+
+  // --- downloads ---
+
+  function fileName(download) {
+    // The kind and the frequencies, which come before the options: tolvanek-lowpass-1k.json.
+    const named = [];
+    for (const argument of last.args) {
+      if (argument.startsWith('-')) break;
+      named.push(argument);
+    }
+    return 'tolvanek-' + named.join('-').replace(/[^A-Za-z0-9.-]+/g, '_') + '.' + download.ending;
+  }
+
+  function save(bytes, download) {
+    const link = document.createElement('a');
+    link.download = fileName(download);
+    link.href = URL.createObjectURL(new Blob([bytes], { type: download.type }));
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    ++state.downloads;
+  }
+
+  for (const download of kDownloads) {
+    const button = element('button', download.label);
+    button.type = 'button';
+    button.setAttribute('aria-label', 'Download the ' + download.label);
+    button.addEventListener('click', () => {
+      if (!last) return;
+      if (download.plot && !last.plot) {  // asked for before its step
+        const run = runWithPlot(last.args.concat(['--format', 'json']));
+        if (run.status !== 0) {
+          problem.textContent = decoder.decode(run.err).trim();
+          return;
+        }
+        last.plot = run.plot;
+      }
+      if (download.plot) return save(last.plot, download);
+      if (download.ending === 'json' && last.json) return save(last.json, download);
+      if (download.ending === 'csv' && last.csv) return save(last.csv, download);
+      const run = runDesign(last.args.concat(download.args));
+      if (run.status !== 0) {
+        problem.textContent = decoder.decode(run.err).trim();
+        return;
+      }
+      save(run.out, download);
+    });
+    downloadsBox.append(button);
+  }
+
+  // --- the views ---
+
+  function showView(view, focus) {
+    state.view = view;
+    body.dataset.view = view;
+    section.hidden = view !== 'calculator';
+    programButton.setAttribute('aria-pressed', String(view === 'program'));
+    calculatorButton.setAttribute('aria-pressed', String(view === 'calculator'));
+    if (view === 'calculator') {
+      const address = addressOfFields();
+      if (window.location.hash !== address) history.replaceState(null, '', address);
+      if (focus) inputs.design.focus();
+      clearTimeout(timer);
+      compute();
+    } else {
+      if (window.location.hash) {
+        history.replaceState(null, '', window.location.pathname + window.location.search);
+      }
+      window.dispatchEvent(new Event('resize'));  // the picture's room is back: fit it anew
+      if (focus) document.getElementById('screen').focus();
+    }
+  }
+  programButton.addEventListener('click', () => showView('program', true));
+  // The keyboard's way between the views: in the program's view every other key may be the
+  // program's, Tab and Enter too. (The program leaves every Alt combination to the page.)
+  const kViewKeys = { KeyP: 'program', KeyC: 'calculator' };
+  window.addEventListener('keydown', (event) => {
+    if (!event.altKey || !event.shiftKey || event.ctrlKey || event.metaKey) return;
+    const view = kViewKeys[event.code];
+    if (!view) return;
+    event.preventDefault();
+    showView(view, true);
+  });
+  calculatorButton.addEventListener('click', () => showView('calculator', true));
+
+  function openAddress() {
+    const values = valuesOfAddress();
+    if (!values) return false;
+    setFields(values);
+    showView('calculator', false);
+    return true;
+  }
+  window.addEventListener('hashchange', openAddress);
+
+  let runtimeReady = false;
+  const previousInitialized = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = () => {
+    if (previousInitialized) previousInitialized();
+    runtimeReady = true;
+    if (state.view === 'calculator') setTimeout(compute, 0);
+  };
+
+  setFields({});
+  if (!openAddress()) {
+    body.dataset.view = 'program';
+  }
+})();

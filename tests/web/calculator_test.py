@@ -1,0 +1,416 @@
+#!/usr/bin/env python3
+"""The page's calculator in headless Chromium, against the design command of the ci build: a
+design opened from the page's address must give, as downloads, the bytes of `tolvanek design
+... --format json` and of its --plot, and as its report the command's text; its result screen
+must be the headless picture of the program's result screen of the same design. The address
+follows the fields, the form is driven by the keyboard alone, the results can be selected, and
+at a phone's 360 x 740 nothing scrolls sideways; the page's console stays free of errors and
+warnings throughout.
+
+Each row of CASES is one ctest test (--case NAME); --list prints the names. --screenshots
+FOLDER writes the calculator's pictures for the docs at 1280 x 800 and 360 x 740.
+"""
+
+import asyncio
+import base64
+import dataclasses
+import json
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+from page_test import (ALT, SHIFT, Browser, PHONE, UNDERLINE, WAIT_SECONDS,  # noqa: E402
+                       argument_parser, browser_keys, check, differences, expected_frame, golden,
+                       run_headless, run_named_case)
+
+
+# Designs as the page's address gives them, and the command's arguments for each. Every kind;
+# a circuit, the spread, the alternatives, another series and the compensation.
+DESIGNS = (
+    ("design=lowpass&f=1k&tolerance=5", "lowpass 1k --tolerance 5"),
+    ("design=highpass&f=15kHz&tolerance=10", "highpass 15kHz --tolerance 10"),
+    ("design=bandpass&f=50&f2=5k", "bandpass 50 5k --tolerance 1"),
+    ("design=notch&f=60&tolerance=5", "notch 60 --tolerance 5"),
+    ("design=lowpass&f=4k7&source=1k&load=47k&loadf=100p",
+     "lowpass 4k7 --tolerance 1 --source-ohms 1k --load-ohms 47k --load-farads 100p"),
+    ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&compensate=1&series=E96",
+     "bandpass 300 3.4k --tolerance 1 --series E96 --source-ohms 600 --load-ohms 10k "
+     "--compensate"),
+    ("design=notch&f=50&tolerance=5&spread=1&samples=2000&seed=7&captol=5",
+     "notch 50 --tolerance 5 --spread --samples 2000 --seed 7 --cap-tolerance 5"),
+    ("design=highpass&f=2.2k&alternatives=1&spread=1",
+     "highpass 2.2k --tolerance 1 --alternatives --spread"),
+)
+
+
+@dataclasses.dataclass
+class Case:
+    kind: str
+    designs: tuple = ()
+
+
+CASES = {
+    # Each design's JSON and SVG downloads, report and tables against the command.
+    "calculator_designs": Case("designs", DESIGNS),
+    # The result screen against the headless program's, and the program still drives on after.
+    "calculator_screen": Case("screen"),
+    # The address follows the fields, and a link opens its design.
+    "calculator_address": Case("address"),
+    # Keyboard alone: the views, the tab order, Enter, the downloads; the program takes none of
+    # the form's keys.
+    "calculator_keyboard": Case("keyboard"),
+    # At a phone's 360 x 740 nothing scrolls sideways; the results can be selected; every
+    # field is named.
+    "calculator_narrow": Case("narrow"),
+}
+
+
+def command(args, arguments, *extra, folder=None):
+    """The ci build's `tolvanek design ARGUMENTS EXTRA`: its exit status and standard output
+    (bytes), in a UTF-8 locale as the page is."""
+    environment = dict(os.environ, LC_ALL="C.UTF-8")
+    run = subprocess.run([args.binary, "design", *arguments.split(), *extra,
+                          "--drive-c", args.drive_c], capture_output=True, timeout=60,
+                         env=environment, cwd=folder)
+    return run.returncode, run.stdout
+
+
+def first_difference(got, expected):
+    """The first line where the page's bytes and the command's differ."""
+    for number, (a, b) in enumerate(zip(got.splitlines(), expected.splitlines()), 1):
+        if a != b:
+            return f"line {number}: {a!r} instead of {b!r}"
+    return f"{len(got)} bytes instead of {len(expected)}"
+
+
+NUMBER = re.compile(rb"-?[0-9]+(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?")
+
+
+def numbers_apart(got, expected):
+    """Empty when the two texts are the same but for the last digits of some numbers, at most
+    a part in 10^8 apart; otherwise the first difference. (The page's long double is a
+    128-bit one, the desktop's x86's 80-bit one: a search for the notch, whose depth is flat at
+    the bottom, ends a part in 10^11 or so apart, and a loaded band edge's last digit may
+    differ.)"""
+    got_text, expected_text = NUMBER.split(got), NUMBER.split(expected)
+    got_numbers, expected_numbers = NUMBER.findall(got), NUMBER.findall(expected)
+    if got_text != expected_text or len(got_numbers) != len(expected_numbers):
+        return first_difference(got, expected)
+    for a, b in zip(got_numbers, expected_numbers):
+        x, y = float(a), float(b)
+        if a != b and abs(x - y) > 1e-8 * max(abs(x), abs(y)):
+            return f"{a!r} instead of {b!r}"
+    return ""
+
+
+async def open_design(browser, args, address, size=(1280, 800)):
+    """Opens the page anew at `address` and waits for the calculator's design."""
+    await browser.resize(*size)
+    await browser.send("Page.navigate", url="about:blank")
+    await asyncio.sleep(0.1)
+    await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
+    return await computed(browser, 1)
+
+
+async def computed(browser, runs):
+    """The calculator's state once it has shown all of at least `runs` designs."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while True:
+        try:
+            state = await browser.evaluate(
+                "window.tolvanekCalculator && JSON.stringify(window.tolvanekCalculator)")
+            if state:
+                state = json.loads(state)
+                if state["done"] >= runs:
+                    return state
+        except RuntimeError:  # the page's context is being replaced
+            pass
+        check(time.monotonic() < deadline, f"the calculator made no design: {state}")
+        await asyncio.sleep(0.05)
+
+
+async def key(browser, name, modifiers=0, text=None, code=None, virtual=None):
+    codes = {"Tab": 9, "Enter": 13, " ": 32}
+    event = dict(key=name, windowsVirtualKeyCode=virtual or codes.get(name, 0),
+                 modifiers=modifiers)
+    if code:
+        event["code"] = code
+    if text is not None:
+        event["text"] = text
+    await browser.send("Input.dispatchKeyEvent", type="keyDown", **event)
+    await browser.send("Input.dispatchKeyEvent", type="keyUp", **event)
+
+
+async def download(browser, folder, label):
+    """Presses the download button `label` from the keyboard and returns the file it saved."""
+    before = set(folder.iterdir())
+    found = await browser.evaluate(f"""(() => {{
+        const button = [...document.querySelectorAll('#calc-downloads button')]
+                           .find((b) => b.textContent === {label!r});
+        if (button) button.focus();
+        return !!button && document.activeElement === button; }})()""")
+    check(found, f"no download button {label}")
+    await key(browser, "Enter", text="\r")
+    deadline = time.monotonic() + WAIT_SECONDS
+    while True:
+        new = [p for p in set(folder.iterdir()) - before if not p.name.endswith(".crdownload")]
+        if new:
+            await asyncio.sleep(0.1)  # written whole
+            return new[0]
+        check(time.monotonic() < deadline, f"the {label} download did not arrive")
+        await asyncio.sleep(0.05)
+
+
+async def check_designs(browser, args, case, folder):
+    last_digits = []  # designs whose JSON differs in a figure's last digits
+    downloads = folder / "downloads"
+    downloads.mkdir()
+    await browser.send("Page.setDownloadBehavior", behavior="allow",
+                       downloadPath=str(downloads))
+    for address, arguments in case.designs:
+        state = await open_design(browser, args, address)
+        check(state["status"] == 0 and " ".join(state["args"]) == arguments,
+              f"{address}: the page ran {state}, not {arguments}")
+        status, json_bytes = command(args, arguments, "--format", "json")
+        check(status == 0, f"the command failed for {arguments}")
+        saved = await download(browser, downloads, "JSON")
+        named = "-".join(arguments.split(" --")[0].split())
+        check(saved.name == f"tolvanek-{named}.json", f"{address}: saved as {saved.name}")
+        got = saved.read_bytes()
+        problem = numbers_apart(got, json_bytes)
+        check(not problem, f"{address}: the JSON download differs from the command's: {problem}")
+        if got != json_bytes:
+            last_digits.append(f"{address}: {first_difference(got, json_bytes)}")
+        plot = folder / "plot.svg"
+        status, _ = command(args, arguments, "--plot", str(plot))
+        got = (await download(browser, downloads, "SVG plot")).read_bytes()
+        check(got == plot.read_bytes(), f"{address}: the SVG download differs from the plot: "
+                                        + first_difference(got, plot.read_bytes()))
+        status, text = command(args, arguments)
+        shown = await browser.evaluate("document.getElementById('calc-report').textContent")
+        check(shown.encode() == text, f"{address}: the report differs: "
+                                      + first_difference(shown.encode(), text))
+        # The inline plot is the same drawing, and the tables name every part.
+        parts = await browser.evaluate("""[...document.querySelectorAll('#calc-tables table')]
+            [0].tBodies[0].rows.length""")
+        check(parts == json_bytes.count(b'"panel"'), f"{address}: {parts} parts in the table")
+        inline = await browser.evaluate("""(() => { const s = document.querySelector(
+            '#calc-plot svg'); return s ? s.querySelectorAll('path').length : 0; })()""")
+        check(inline == plot.read_bytes().count(b"<path"), f"{address}: the inline plot differs")
+    for line in last_digits:
+        print("last digits differ:", line)
+    # One with a download the command refuses says why and saves nothing.
+    await open_design(browser, args, "design=lowpass&f=1k&alternatives=1")
+    status, _ = command(args, "lowpass 1k --alternatives", "--format", "spice")
+    before = set(downloads.iterdir())
+    await browser.evaluate("""[...document.querySelectorAll('#calc-downloads button')]
+        .find((b) => b.textContent === 'SPICE netlist').click()""")
+    said = await browser.evaluate("document.getElementById('calc-problem').textContent")
+    check(status != 0 and "spice" in said, f"the refused SPICE download: {said!r}")
+    await asyncio.sleep(0.3)
+    check(set(downloads.iterdir()) == before, "a refused download saved a file")
+    # A design the command refuses: its message, and no results.
+    state = await open_design(browser, args, "design=lowpass&f=0")
+    _, said = await browser.evaluate("""[0, document.getElementById('calc-problem')
+        .textContent]"""), await browser.evaluate(
+        "document.getElementById('calc-problem').textContent")
+    hidden = await browser.evaluate("document.getElementById('calc-results').hidden")
+    check(state["status"] == 1 and said.startswith("tolvanek: design:") and hidden,
+          f"a refused design: {state}, {said!r}")
+
+
+async def check_screen(browser, args, case, folder):
+    """The result screen of the notch of the golden pictures, against the headless run of the
+    same keys; then the program's view takes those keys and shows that screen itself."""
+    script = golden("notch-60-hz-tolerance-5")
+    snapshots, _ = run_headless(args.binary, args.drive_c, script, folder)
+    result = next(s for s in snapshots if not s.text_screen)
+    await open_design(browser, args, "design=notch&f=60&tolerance=5")
+    pixels = await browser.evaluate("""(() => {
+        const c = document.getElementById('calc-screen');
+        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return btoa(text); })()""")
+    problem = differences(base64.b64decode(pixels), expected_frame(result, UNDERLINE))
+    check(not problem, f"the calculator's result screen: {problem}")
+    # Back in the program's view, made after the calculator's runs, the program's own run.
+    await browser.evaluate("document.getElementById('view-program').click()")
+    check(await browser.evaluate("location.hash") == "", "the program's view kept the design")
+    await browser.install_reader()
+    keys = browser_keys(script)
+    seen = False
+    for number, (name, modifiers, _) in enumerate(keys, 1):
+        await browser.press(name, modifiers)
+        await browser.idle(keys_taken=number)
+        if not differences(await browser.canvas(), expected_frame(result, UNDERLINE)):
+            seen = True
+            break
+    check(seen, "the program did not show the result screen after the calculator's")
+
+
+def address_values(hash_text):
+    return dict(urllib.parse.parse_qsl(hash_text.lstrip("#")))
+
+
+async def check_address(browser, args, case, folder):
+    state = await open_design(browser, args, "design=bandpass&f=300&f2=3k&tolerance=5")
+    values = await browser.evaluate("""['design', 'f', 'f2', 'tolerance'].map(
+        (k) => document.getElementById('calc-' + k).value)""")
+    check(values == ["bandpass", "300", "3k", "5"], f"the address opened {values}")
+    # Typing in a field changes the address and, a moment later, the design.
+    await browser.evaluate("""(() => { const f = document.getElementById('calc-f2');
+        f.focus(); f.select(); })()""")
+    await browser.send("Input.insertText", text="4k7")
+    state = await computed(browser, state["done"] + 1)
+    where = await browser.evaluate("location.hash")
+    check(address_values(where) == {"design": "bandpass", "f": "300", "f2": "4k7",
+                                    "tolerance": "5"}, f"the address after typing: {where}")
+    check(state["args"] == ["bandpass", "300", "4k7", "--tolerance", "5"], f"{state}")
+    # A switch and a choice too.
+    await browser.evaluate("""(() => { const s = document.getElementById('calc-spread');
+        s.click(); const e = document.getElementById('calc-series'); e.value = 'E24';
+        e.dispatchEvent(new Event('change', {bubbles: true})); })()""")
+    state = await computed(browser, state["done"] + 1)
+    where = await browser.evaluate("location.hash")
+    check(address_values(where).get("spread") == "1" and
+          address_values(where).get("series") == "E24", f"the address: {where}")
+    # That address, opened anew, is the same design.
+    await browser.send("Page.navigate", url="about:blank")
+    await asyncio.sleep(0.2)
+    again = await open_design(browser, args, where.lstrip("#"))
+    check(again["args"] == state["args"], f"the link opened {again['args']}, not {state['args']}")
+    # An address changed by hand opens its design in the open page.
+    await browser.evaluate("location.hash = '#design=notch&f=1k'")
+    state = await computed(browser, again["done"] + 1)
+    check(state["args"] == ["notch", "1k", "--tolerance", "1"], f"after the new address: {state}")
+
+
+async def check_keyboard(browser, args, case, folder):
+    status = await browser.open(args.page)
+    # From the program's view, which takes Tab and Enter: the access key of the calculator,
+    # and the form has focus.
+    await key(browser, "C", ALT | SHIFT, code="KeyC", virtual=67)
+    state = await computed(browser, 1)
+    order = []
+    for _ in range(8):
+        order.append(await browser.evaluate("document.activeElement.id"))
+        await key(browser, "Tab")
+    check(order[:5] == ["calc-design", "calc-f", "calc-tolerance", "calc-series",
+                        "calc-source"], f"the tab order: {order}")
+    # A frequency typed and Enter: the design at once.
+    await browser.evaluate("document.getElementById('calc-f').focus()")
+    await browser.evaluate("document.getElementById('calc-f').select()")
+    for character in "2k2":
+        await key(browser, character, text=character)
+    await key(browser, "Enter", text="\r")
+    state = await browser.evaluate("JSON.stringify(window.tolvanekCalculator)")
+    check('"2k2"' in state, f"Enter did not make the design at once: {state}")
+    program = await browser.evaluate("window.tolvanek")
+    check(program["keysTaken"] == status["keysTaken"],
+          f"the program took the form's keys: {program}")
+    # Back to the program: Shift+Tab from the form's first field reaches its button.
+    await browser.evaluate("document.getElementById('calc-design').focus()")
+    await key(browser, "Tab", SHIFT)
+    await key(browser, "Tab", SHIFT)
+    check(await browser.evaluate("document.activeElement.id") == "view-program",
+          "Shift+Tab from the form does not reach Program")
+    await key(browser, "Enter", text="\r")
+    check(await browser.evaluate("window.tolvanekCalculator.view") == "program",
+          "Enter on Program did not show the program")
+    await browser.press("Enter", 0)
+    program = await browser.idle(keys_taken=status["keysTaken"] + 1)
+    check(program["keysTaken"] == status["keysTaken"] + 1, "the program takes no keys again")
+
+
+async def check_narrow(browser, args, case, folder):
+    width, height, ratio, mobile = PHONE
+    await browser.resize(width, height, ratio, mobile)
+    await browser.send("Page.navigate", url=args.page.as_uri() +
+                       "#design=bandpass&f=50&f2=5k&alternatives=1&spread=1")
+    await computed(browser, 1)
+    await asyncio.sleep(0.2)
+    page = await browser.evaluate("""(() => {
+        const d = document.documentElement, c = document.getElementById('calculator');
+        let widest = 0, which = '';
+        for (const e of c.querySelectorAll('*')) {
+          const r = e.getBoundingClientRect();
+          if (r.width && r.right > widest) { widest = r.right; which = e.tagName + '#' + e.id; }
+        }
+        return {page: d.scrollWidth, room: [c.scrollWidth, c.clientWidth], widest, which}; })()""")
+    check(page["page"] <= width and page["room"][0] <= page["room"][1] and
+          page["widest"] <= width, f"at {width} x {height} something scrolls sideways: {page}")
+    # The report, a table and the page's text can be selected and copied as text.
+    for where in ("#calc-report", "#calc-tables table", "#calc-command"):
+        selected = await browser.evaluate(f"""(() => {{
+            const e = document.querySelector({where!r});
+            const range = document.createRange();
+            range.selectNodeContents(e);
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);
+            return [getSelection().toString().length, e.innerText.trim().length,
+                    getComputedStyle(e).userSelect]; }})()""")
+        check(selected[0] > 0 and selected[0] >= selected[1] and selected[2] != "none",
+              f"{where} cannot be selected: {selected}")
+    # Every field, button and image of the calculator has a name for a screen reader.
+    tree = await browser.send("Accessibility.getFullAXTree")
+    unnamed = [node.get("role", {}).get("value") for node in tree["nodes"]
+               if node.get("role", {}).get("value") in ("textbox", "button", "image", "combobox",
+                                                        "checkbox", "table")
+               and not node.get("ignored") and not node.get("name", {}).get("value")]
+    check(not unnamed, f"unnamed: {unnamed}")
+
+
+async def screenshots(args, folder):
+    """The calculator at 1280 x 800 and at 360 x 740 for the docs."""
+    browser = Browser(folder)
+    await browser.start()
+    try:
+        address = "design=bandpass&f=300&f2=3.4k&source=600&load=10k&alternatives=1&spread=1"
+        # The wide one from the command line down, the phone's at the plot.
+        for width, height, ratio, mobile, name, top in (
+                (1280, 800, 1, False, "web-calculator.png", ".calc-command"),
+                (360, 740, 2, True, "web-calculator-phone.png", "#calc-plot")):
+            await browser.resize(width, height, ratio, mobile)
+            await browser.send("Page.navigate", url="about:blank")
+            await asyncio.sleep(0.2)
+            await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
+            await computed(browser, 1)
+            await browser.evaluate(f"document.querySelector({top!r}).scrollIntoView()")
+            await asyncio.sleep(0.3)
+            shot = await browser.send("Page.captureScreenshot", format="png")
+            (pathlib.Path(args.screenshots) / name).write_bytes(base64.b64decode(shot["data"]))
+    finally:
+        await browser.close()
+
+
+RUNNERS = {"designs": check_designs, "screen": check_screen, "address": check_address,
+           "keyboard": check_keyboard, "narrow": check_narrow}
+
+
+def main():
+    parser = argument_parser()
+    parser.add_argument("--screenshots")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    if args.screenshots:
+        args.page = args.page.resolve()
+        with tempfile.TemporaryDirectory(prefix="tolvanek_calc_") as scratch:
+            asyncio.run(screenshots(args, pathlib.Path(scratch)))
+        return 0
+    return run_named_case(args, CASES, RUNNERS)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
