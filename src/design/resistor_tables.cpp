@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/program_end.h"
@@ -69,11 +70,23 @@ void showTableNotice(Session& session, const Text& line) {
   session.state.abortFlag = kTrue;
 }
 
+// Whether a double rounds to a single that is finite and above 0: from just above half the
+// smallest single (half of it rounds to 0, the even neighbour) to just below halfway between the
+// largest single and 2^128 (from there on it rounds to infinity). Not NaN.
+bool roundsToPositiveSingle(double value) {
+  return value > 0x1p-150 && value < 0x1.ffffffp+127;
+}
+
 // Whether a record's value can stand in a table after `before` (nothing for record 1): a
 // positive number that stays finite and above 0 as a single, above the value before it.
 bool isStandardValue(double value, std::optional<double> before) {
-  const float single = toSingle(value);
-  return std::isfinite(single) && single > 0 && (!before || value > *before);
+  return roundsToPositiveSingle(value) && (!before || value > *before);
+}
+
+// toSingle of a value that rounds to a positive single, in double alone.
+float singleOfStandardValue(double value) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  return value > kLargest ? kLargest : static_cast<float>(value);
 }
 
 // readTableRecord with the value in `value`: true, or false when the file ends before the
@@ -219,21 +232,49 @@ bool TableScan::advance(double& value) {
   return true;
 }
 
+bool TableScan::advanceAbove(float target, double& value) {
+  // Exact: the target is widened to the record's precision, the record is not narrowed; a
+  // value above it that rounds to it as a single is not above it.
+  const auto above = [target](double read) {
+    return read > static_cast<double>(target) && singleOfStandardValue(read) > target;
+  };
+  for (;;) {
+    std::span<const unsigned char> kept;
+    if constexpr (std::endian::native == std::endian::little) {
+      kept = file_.keptFrom(static_cast<std::uint64_t>(record_) * kRecordLength);
+    }
+    const std::size_t count = kept.size() / kRecordLength;  // an incomplete record is left
+    if (count == 0) {
+      if (!advance(value)) return false;
+      if (above(value)) return true;
+      continue;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      double read = 0;
+      std::memcpy(&read, kept.data() + i * kRecordLength, sizeof read);
+      const long record = record_ + 1;
+      if (!(roundsToPositiveSingle(read) && (record == 1 || read > previous_))) {
+        throw DamagedTable{record};
+      }
+      previous_ = read;
+      record_ = record;
+      value = read;
+      if (above(read)) return true;
+    }
+  }
+}
+
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
   // Scan from record 1 to the first value that, rounded to single, lies above the target.
   TableScan scan(file);
-  float upper = 0;
   double value = 0;
-  do {
-    if (!scan.advance(value)) {
-      // A clean end of a table whose last value equals the target yields that value at
-      // distance 0. (A table without a first record is damaged, so there is a last one.)
-      if (toSingle(value) == target) return target;
-      return std::nullopt;
-    }
-    // Exact: the target is widened to the record's precision, the record is not narrowed.
-    if (value > static_cast<double>(target)) upper = toSingle(value);
-  } while (!(upper > target));
+  if (!scan.advanceAbove(target, value)) {
+    // A clean end of a table whose last value equals the target yields that value at
+    // distance 0. (A table without a first record is damaged, so there is a last one.)
+    if (toSingle(value) == target) return target;
+    return std::nullopt;
+  }
+  const float upper = toSingle(value);
   const long last = scan.record();
 
   const float upperDistance = toSingle(static_cast<long double>(upper) - target);

@@ -61,6 +61,13 @@ class TableFile {
     return readOutsideWindow(offset, bytes);
   }
 
+  // The bytes from `offset` to the end of the block used last, when `offset` lies in it; none
+  // otherwise. They stay as they are while the file is open.
+  std::span<const unsigned char> keptFrom(std::uint64_t offset) const {
+    if (offset < windowStart_ || offset - windowStart_ >= window_.size()) return {};
+    return window_.subspan(offset - windowStart_);
+  }
+
  private:
   struct Block {
     std::uint64_t index = 0;
@@ -111,6 +118,10 @@ class TableScan {
   }
   // next() for a loop: true with `value` set to the record's value, false at the clean end.
   bool advance(double& value);
+  // advance() until the first record whose value, rounded to single, lies above `target`: true
+  // with `value` set to it, false at the clean end with `value` the last value read. The same
+  // records checked in the same order, the records of a block already read in one tight loop.
+  bool advanceAbove(float target, double& value);
   // The number of the record last read, 0 before the first.
   long record() const { return record_; }
 
