@@ -24,7 +24,8 @@ namespace {
 
 std::string utf8OfText(const Text& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) out += utf8Of(codeAt(text, i));
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) appendUtf8(out, unicodeOf(codeAt(text, i)));
   return out;
 }
 
