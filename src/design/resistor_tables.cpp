@@ -288,10 +288,31 @@ std::optional<float> nearestStandardValue(TableFile& file, float target) {
   return upperDistance < lowerDistance ? upper : lower;
 }
 
+namespace {
+
+// hostPathOf a table, kept from the last calculation on the same drive folder: a batch of
+// designs asks for the same three paths thousands of times, and building one costs more than
+// its lookups. Only the name is kept; the file is opened anew every time.
+const std::filesystem::path& tablePathOf(const std::filesystem::path& driveC, ResistorTable table) {
+  struct Kept {
+    std::filesystem::path driveC;
+    std::optional<std::filesystem::path> path;
+  };
+  thread_local std::array<Kept, 3> kept;
+  Kept& slot = kept[static_cast<std::size_t>(table)];
+  if (!slot.path || slot.driveC.native() != driveC.native()) {
+    slot.path = hostPathOf(driveC, dosPathOf(table));
+    slot.driveC = driveC;
+  }
+  return *slot.path;
+}
+
+}  // namespace
+
 bool findStandardResistors(FileSystem& files, const std::filesystem::path& driveC,
                            ResistorTable table, DesignState& state,
                            std::span<const ResistorPair> pairs) {
-  TableFile file(files, hostPathOf(driveC, dosPathOf(table)), SourceLocation::current());
+  TableFile file(files, tablePathOf(driveC, table), SourceLocation::current());
   for (const ResistorPair& pair : pairs) {
     const std::optional<float> value = nearestStandardValue(file, state.*pair.target);
     if (!value) return false;
