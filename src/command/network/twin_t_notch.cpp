@@ -46,19 +46,27 @@ struct SearchPoint {
 // exact values.
 class NotchSearch {
  public:
-  explicit NotchSearch(const TwinTParts& parts) : exact_(parts), bounds_(parts) {}
+  explicit NotchSearch(const TwinTParts& parts)
+      : exact_(parts), bounds_(parts), useBounds_(exact_.plain()) {}
 
   SearchPoint at(long double x) const {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    return {x, exact_.plain() ? bounds_.at(x) : TwinTGainBounds::Range{kNaN, kNaN}};
+    return {x, useBounds_ ? bounds_.at(x) : TwinTGainBounds::Range{kNaN, kNaN}};
   }
 
   // Whether a's exact value is below b's (false when either is NaN, as for the values).
-  bool less(SearchPoint& a, SearchPoint& b) const {
+  bool less(SearchPoint& a, SearchPoint& b) {
     if (a.bounds.high < b.bounds.low) return true;
     if (a.bounds.low > b.bounds.high) return false;
+    settledByBounds_ = false;
     return exactOf(a) < exactOf(b);
   }
+
+  // Whether every comparison so far was settled by the bounds.
+  bool settledByBounds() const { return settledByBounds_; }
+  // The points from now on without bounds, once the search has come so close to the minimum
+  // that its comparisons need the exact values: the bounds would settle none of them.
+  void dropBounds() { useBounds_ = false; }
 
  private:
   long double exactOf(SearchPoint& point) const {
@@ -68,6 +76,8 @@ class NotchSearch {
 
   ExactTwinTGain exact_;
   TwinTGainBounds bounds_;
+  bool useBounds_;
+  bool settledByBounds_ = true;
 };
 
 }  // namespace
@@ -79,7 +89,7 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   constexpr int kSteps = 200;
   const long double span = std::log(10.0L);
   const long double step = 2 * span / kSteps;
-  const NotchSearch search(parts);
+  NotchSearch search(parts);
   const auto gridPoint = [&](int i) { return search.at(centre - span + i * step); };
   // The valley is the network's one dip, so the grid's lowest point is found by walking
   // downhill from the grid point nearest the quick minimum: a handful of the scan's 201
@@ -109,7 +119,9 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   SearchPoint p1 = search.at(high - ratio * (high - low));
   SearchPoint p2 = search.at(low + ratio * (high - low));
   while (high - low > 1e-13L) {
-    if (search.less(p1, p2)) {
+    const bool lower = search.less(p1, p2);
+    if (!search.settledByBounds()) search.dropBounds();
+    if (lower) {
       high = p2.x;
       p2 = p1;
       p1 = search.at(high - ratio * (high - low));
