@@ -179,11 +179,17 @@ const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
   const std::uint64_t start = index * kBlockSize;
   // At most one block: the size fits any size_t, wasm's 32 bits among them.
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size_ - start));
-  Block block{index, std::vector<unsigned char>(length)};
+  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  // A file that holds its bytes lends them: what the reads below would copy.
+  if (const std::span<const unsigned char> held = file_->heldBytes(start, length); !held.empty()) {
+    slot = Block{index, {}, held};
+    return &*slot;
+  }
+  Block block{index, std::vector<unsigned char>(length), {}};
   std::size_t got = 0;
   try {
-    while (got < block.bytes.size()) {
-      const std::size_t count = file_->readAt(start + got, std::span(block.bytes).subspan(got));
+    while (got < block.read.size()) {
+      const std::size_t count = file_->readAt(start + got, std::span(block.read).subspan(got));
       if (count == 0) break;  // the file shrank after the open
       got += count;
     }
@@ -192,9 +198,9 @@ const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
     failedBlock_ = index;
     return nullptr;
   }
-  block.bytes.resize(got);
-  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  block.read.resize(got);
   slot = std::move(block);
+  slot->bytes = slot->read;
   return &*slot;
 }
 

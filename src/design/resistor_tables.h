@@ -71,7 +71,8 @@ class TableFile {
  private:
   struct Block {
     std::uint64_t index = 0;
-    std::vector<unsigned char> bytes;  // short of kBlockSize at the end of the file
+    std::vector<unsigned char> read;       // the bytes as read, unless the file holds them
+    std::span<const unsigned char> bytes;  // short of kBlockSize at the end of the file
   };
 
   bool readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes);
