@@ -4,8 +4,11 @@
 #include "command/filter_design.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "command/number_text.h"
@@ -59,9 +62,28 @@ void check(double typed, float stored, std::optional<FrequencyFault> fault, floa
   throw DesignFailure{text + ": " + reason};
 }
 
+// The panel's text of a part's value, kept for the values met before: a batch meets the same
+// standard values thousands of times, and writing the text of one costs more than choosing it.
+// Each value has one place it may be kept in; a value met there replaces the one before.
+const std::string& panelTextOf(bool resistor, float value) {
+  struct Kept {
+    std::uint64_t key = ~std::uint64_t{0};  // no value's
+    std::string text;
+  };
+  thread_local std::array<Kept, 4096> kept;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t key = std::uint64_t{bits} << 1 | (resistor ? 1 : 0);
+  Kept& slot = kept[(key * 0x9E3779B97F4A7C15ull) >> 52];
+  if (slot.key != key) {
+    slot.text = utf8OfText(resistor ? resistorPanelText(value) : capacitorPanelText(value));
+    slot.key = key;
+  }
+  return slot.text;
+}
+
 Part partOf(PartName name, float value) {
-  return {name, value,
-          utf8OfText(isResistor(name) ? resistorPanelText(value) : capacitorPanelText(value))};
+  return {name, value, panelTextOf(isResistor(name), value)};
 }
 
 long double errorPercent(long double achieved, float requested) {
