@@ -22,7 +22,8 @@ class BufferedFileSystem::SharedFile {
   // (which may go), for bytes that span two blocks, and when the read fails.
   std::span<const unsigned char> heldBytes(std::uint64_t offset, std::size_t length) {
     const std::uint64_t index = offset / kBlockSize;
-    const std::uint64_t within = offset - index * kBlockSize;
+    // Within a block, so as small as a block.
+    const auto within = static_cast<std::size_t>(offset - index * kBlockSize);
     if (offset >= size_ || index >= kKeptBlocks || length > kBlockSize - within) return {};
     try {
       const std::vector<unsigned char>& block = blockAt(index);

@@ -65,7 +65,7 @@ class TableFile {
   // otherwise. They stay as they are while the file is open.
   std::span<const unsigned char> keptFrom(std::uint64_t offset) const {
     if (offset < windowStart_ || offset - windowStart_ >= window_.size()) return {};
-    return window_.subspan(offset - windowStart_);
+    return window_.subspan(static_cast<std::size_t>(offset - windowStart_));
   }
 
  private:
