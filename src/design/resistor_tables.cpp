@@ -244,29 +244,59 @@ bool TableScan::advanceAbove(float target, double& value) {
   const auto above = [target](double read) {
     return read > static_cast<double>(target) && singleOfStandardValue(read) > target;
   };
-  for (;;) {
-    std::span<const unsigned char> kept;
-    if constexpr (std::endian::native == std::endian::little) {
-      kept = file_.keptFrom(static_cast<std::uint64_t>(record_) * kRecordLength);
+  const auto valueIn = [](std::span<const unsigned char> bytes, std::size_t index) {
+    double read = 0;
+    std::memcpy(&read, bytes.data() + index * kRecordLength, sizeof read);
+    return read;
+  };
+  // The records of the first block that a scan of this file checked before are ascending
+  // standard values: the first of them above the target is found by bisection.
+  if (const long checked = file_.checkedRecords(); record_ == 0 && checked > 0) {
+    const std::span<const unsigned char> first = file_.firstBlock();
+    std::size_t low = 0, high = static_cast<std::size_t>(checked);
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (above(valueIn(first, middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
     }
+    const bool found = low < static_cast<std::size_t>(checked);
+    const std::size_t index = found ? low : low - 1;
+    record_ = static_cast<long>(index) + 1;
+    previous_ = value = valueIn(first, index);
+    if (found) return true;
+  }
+  for (;;) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(record_) * kRecordLength;
+    std::span<const unsigned char> kept;
+    if constexpr (std::endian::native == std::endian::little) kept = file_.keptFrom(offset);
     const std::size_t count = kept.size() / kRecordLength;  // an incomplete record is left
     if (count == 0) {
       if (!advance(value)) return false;
       if (above(value)) return true;
       continue;
     }
+    // Every record from record 1 to the one read last is checked, those of the first block
+    // for the scans after this one.
+    const bool firstBlock = offset < TableFile::kBlockSize;
     for (std::size_t i = 0; i < count; ++i) {
-      double read = 0;
-      std::memcpy(&read, kept.data() + i * kRecordLength, sizeof read);
+      const double read = valueIn(kept, i);
       const long record = record_ + 1;
       if (!(roundsToPositiveSingle(read) && (record == 1 || read > previous_))) {
+        if (firstBlock) file_.noteChecked(record_);
         throw DamagedTable{record};
       }
       previous_ = read;
       record_ = record;
       value = read;
-      if (above(read)) return true;
+      if (above(read)) {
+        if (firstBlock) file_.noteChecked(record_);
+        return true;
+      }
     }
+    if (firstBlock) file_.noteChecked(record_);
   }
 }
 

@@ -5,6 +5,7 @@
 // closed within one calculation; nothing of it is kept between calculations.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -68,6 +69,16 @@ class TableFile {
     return window_.subspan(static_cast<std::size_t>(offset - windowStart_));
   }
 
+  // The bytes of the first block, which stay as they are while the file is open; none when its
+  // read failed or it is not read yet.
+  std::span<const unsigned char> firstBlock() const {
+    return first_ ? first_->bytes : std::span<const unsigned char>();
+  }
+  // How many records from record 1 on a scan has found to be standard values in order, all of
+  // them in the first block; the scans note them as they go.
+  long checkedRecords() const { return checkedRecords_; }
+  void noteChecked(long records) { checkedRecords_ = std::max(checkedRecords_, records); }
+
  private:
   struct Block {
     std::uint64_t index = 0;
@@ -86,6 +97,7 @@ class TableFile {
   std::optional<std::uint64_t> failedBlock_;  // the last block whose read failed
   std::span<const unsigned char> window_;     // the bytes of the block used last
   std::uint64_t windowStart_ = 0;             // the offset of its first byte
+  long checkedRecords_ = 0;
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is
