@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "command/number_text.h"
@@ -70,11 +71,14 @@ const std::string& panelTextOf(bool resistor, float value) {
     std::uint64_t key = ~std::uint64_t{0};  // no value's
     std::string text;
   };
-  thread_local std::array<Kept, 4096> kept;
+  // On the heap, made by the first design of a thread: every thread's own storage holds only
+  // the pointer.
+  thread_local std::unique_ptr<std::array<Kept, 4096>> kept;
+  if (!kept) kept = std::make_unique<std::array<Kept, 4096>>();
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t key = std::uint64_t{bits} << 1 | (resistor ? 1 : 0);
-  Kept& slot = kept[(key * 0x9E3779B97F4A7C15ull) >> 52];
+  Kept& slot = (*kept)[(key * 0x9E3779B97F4A7C15ull) >> 52];
   if (slot.key != key) {
     slot.text = utf8OfText(resistor ? resistorPanelText(value) : capacitorPanelText(value));
     slot.key = key;
