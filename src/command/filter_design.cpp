@@ -136,12 +136,15 @@ std::vector<std::string> circuitWarnings(const LoadedFigures& loaded) {
 void describe(DesignReport& report, const DesignState& state) {
   DesignParts parts{report.request.kind};
   parts.circuit = report.request.circuit;
+  const Network& network = networkOf(report.request.kind);
+  // Room for all of them at once, not a growth for each.
+  report.parts.reserve(kindInfo(report.request.kind).parts.size());
+  report.achieved.reserve(network.figures.size());
   for (const KindPart& part : kindInfo(report.request.kind).parts) {
     const float value = state.*fieldOf(part.storedAs);
     report.parts.push_back(partOf(part.name, value));
     parts.*partField(part.name) = value;
   }
-  const Network& network = networkOf(report.request.kind);
   std::vector<long double> values(network.figures.size());
   if (parts.circuit.given) {
     const LoadedFigures loaded = loadedFiguresOf(parts);
