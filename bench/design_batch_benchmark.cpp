@@ -1,4 +1,4 @@
-// How long a batch of 10,000 designs takes (under one second is the goal), beside anchors: a
+// How long a batch of 10,000 designs takes (at most 70 ms is the goal), beside anchors: a
 // plain write of the same output, and starting /bin/true for the whole program's run; and the
 // rows alone, written from designs already made, beside a plain copy of the same bytes.
 

@@ -18,6 +18,22 @@ class BufferedFileSystem::SharedFile {
 
   std::uint64_t size() const { return size_; }
 
+  // The bytes of a block that stays, read now if they are not yet; nothing for a later block
+  // (which may go), for bytes that span two blocks, and when the read fails.
+  std::span<const unsigned char> heldBytes(std::uint64_t offset, std::size_t length) {
+    const std::uint64_t index = offset / kBlockSize;
+    // Within a block, so as small as a block.
+    const auto within = static_cast<std::size_t>(offset - index * kBlockSize);
+    if (offset >= size_ || index >= kKeptBlocks || length > kBlockSize - within) return {};
+    try {
+      const std::vector<unsigned char>& block = blockAt(index);
+      if (within >= block.size()) return {};
+      return std::span(block).subspan(within, std::min<std::size_t>(length, block.size() - within));
+    } catch (const FileFault&) {
+      return {};
+    }
+  }
+
   std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) {
     if (offset >= size_ || bytes.empty()) return 0;
     const std::uint64_t index = offset / kBlockSize;
@@ -74,6 +90,9 @@ class BufferedFile final : public ReadableFile {
     return file_->readAt(offset, bytes);
   }
   std::uint64_t size() const override { return file_->size(); }
+  std::span<const unsigned char> heldBytes(std::uint64_t offset, std::size_t length) override {
+    return file_->heldBytes(offset, length);
+  }
 
  private:
   std::shared_ptr<BufferedFileSystem::SharedFile> file_;

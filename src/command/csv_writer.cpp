@@ -16,7 +16,9 @@ namespace {
 
 // A field as written, in double quotes when it holds a comma, a quote or a line end.
 void appendField(std::string& row, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A test of each character, which costs less than a search of the four for each of them.
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(text.begin(), text.end(), special)) {
     row += text;
     return;
   }

@@ -4,8 +4,12 @@
 #include "command/filter_design.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "command/number_text.h"
@@ -24,7 +28,8 @@ namespace {
 
 std::string utf8OfText(const Text& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) out += utf8Of(codeAt(text, i));
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) appendUtf8(out, unicodeOf(codeAt(text, i)));
   return out;
 }
 
@@ -58,10 +63,31 @@ void check(double typed, float stored, std::optional<FrequencyFault> fault, floa
   throw DesignFailure{text + ": " + reason};
 }
 
+// The panel's text of a part's value, kept for the values met before: a batch meets the same
+// standard values thousands of times, and writing the text of one costs more than choosing it.
+// Each value has one place it may be kept in; a value met there replaces the one before.
+const std::string& panelTextOf(bool resistor, float value) {
+  struct Kept {
+    std::uint64_t key = ~std::uint64_t{0};  // no value's
+    std::string text;
+  };
+  // On the heap, made by the first design of a thread: every thread's own storage holds only
+  // the pointer.
+  thread_local std::unique_ptr<std::array<Kept, 4096>> kept;
+  if (!kept) kept = std::make_unique<std::array<Kept, 4096>>();
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t key = std::uint64_t{bits} << 1 | (resistor ? 1 : 0);
+  Kept& slot = (*kept)[(key * 0x9E3779B97F4A7C15ull) >> 52];
+  if (slot.key != key) {
+    slot.text = utf8OfText(resistor ? resistorPanelText(value) : capacitorPanelText(value));
+    slot.key = key;
+  }
+  return slot.text;
+}
+
 Part partOf(PartName name, float value, double precise) {
-  return {name, value,
-          utf8OfText(isResistor(name) ? resistorPanelText(value) : capacitorPanelText(value)),
-          precise};
+  return {name, value, panelTextOf(isResistor(name), value), precise};
 }
 
 long double errorPercent(long double achieved, float requested) {
@@ -110,13 +136,16 @@ std::vector<std::string> circuitWarnings(const LoadedFigures& loaded) {
 void describe(DesignReport& report, const DesignState& state, const DesignParts& precise) {
   DesignParts parts{report.request.kind};
   parts.circuit = report.request.circuit;
+  const Network& network = networkOf(report.request.kind);
+  // Room for all of them at once, not a growth for each.
+  report.parts.reserve(kindInfo(report.request.kind).parts.size());
+  report.achieved.reserve(network.figures.size());
   for (const KindPart& part : kindInfo(report.request.kind).parts) {
     const float value = state.*fieldOf(part.storedAs);
     const double exact = precise.*partField(part.name);
     report.parts.push_back(partOf(part.name, value, exact));
     parts.*partField(part.name) = exact;
   }
-  const Network& network = networkOf(report.request.kind);
   std::vector<long double> values(network.figures.size());
   if (parts.circuit.given) {
     const LoadedFigures loaded = loadedFiguresOf(parts);

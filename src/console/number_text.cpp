@@ -292,16 +292,67 @@ void roundToDigits(std::string& digits, int& power, std::size_t count) {
   ++power;
 }
 
-// The exact decimal digits of a positive finite magnitude and the power of ten of the first.
-// A single's exact expansion has at most 105 significant digits, so 120 catch all of them.
-void exactDigits(double magnitude, std::string& digits, int& power) {
+#if defined(__cpp_lib_to_chars)
+// Whether the exact decimal expansion of a positive finite magnitude has exactly 17 significant
+// digits, the last a 5: the one case where rounding it to 16 digits half up and rounding it half
+// to even part. Such a value is m 2^-k with m odd (a whole number has at most 16 digits here),
+// whose expansion is the digits of m 5^k; `whole` and `k` get them.
+bool isSixteenDigitTie(double magnitude, std::uint64_t& whole, int& k) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  // Exact: the fraction has at most 53 bits.
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  while (mantissa % 2 == 0) {
+    mantissa /= 2;
+    ++exponent;
+  }
+  // 5^25 alone has more than 17 digits.
+  if (exponent >= 0 || exponent < -24) return false;
+  k = -exponent;
+  std::uint64_t fives = 1;
+  for (int i = 0; i < k; ++i) fives *= 5;
+  constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000;
+  if (mantissa > (10 * kSixteenDigits - 1) / fives) return false;
+  whole = mantissa * fives;
+  return whole >= kSixteenDigits;
+}
+
+// The decimal digits of a positive finite magnitude rounded half up to 16 significant digits
+// (up on a 17th digit of 5 or more, whatever follows), and the power of ten of the first. The
+// library rounds the exact value half to even, which differs only on an exact tie.
+void sixteenDigits(double magnitude, std::string& digits, int& power) {
+  std::uint64_t whole = 0;
+  int places = 0;
+  if (isSixteenDigitTie(magnitude, whole, places)) {
+    digits = std::to_string(whole);
+    power = 16 - places;
+    roundToDigits(digits, power, 16);
+    return;
+  }
+  char text[32];
+  const auto printed =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 15);
+  // d.ddddddddddddddde+NN
+  char* e = std::find(text, printed.ptr, 'e');
+  digits.assign(1, text[0]).append(text + 2, e);
+  const char* exponent = e + 1;
+  if (*exponent == '+') ++exponent;
+  std::from_chars(exponent, printed.ptr, power);
+}
+#else
+// The same from the exact decimal digits, which printf writes. A single's exact expansion has
+// at most 105 significant digits, so 120 catch all of them.
+void sixteenDigits(double magnitude, std::string& digits, int& power) {
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, "%.120e", magnitude);
   const std::string text = buffer;
   const std::size_t e = text.find('e');
   digits = text.substr(0, 1) + text.substr(2, e - 2);
   power = std::stoi(text.substr(e + 1));
+  roundToDigits(digits, power, 16);
 }
+#endif
 
 Text fixedForm(const std::string& digits, int k) {
   const int n = static_cast<int>(digits.size());
@@ -327,8 +378,7 @@ Text exponentForm(const std::string& digits, int exponent) {
 Text numberBody(double magnitude) {
   std::string digits;
   int firstPower = 0;
-  exactDigits(magnitude, digits, firstPower);
-  roundToDigits(digits, firstPower, 16);
+  sixteenDigits(magnitude, digits, firstPower);
   roundToDigits(digits, firstPower, 7);
   digits.erase(digits.find_last_not_of('0') + 1);
   const int n = static_cast<int>(digits.size());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/program_end.h"
@@ -69,11 +70,23 @@ void showTableNotice(Session& session, const Text& line) {
   session.state.abortFlag = kTrue;
 }
 
+// Whether a double rounds to a single that is finite and above 0: from just above half the
+// smallest single (half of it rounds to 0, the even neighbour) to just below halfway between the
+// largest single and 2^128 (from there on it rounds to infinity). Not NaN.
+bool roundsToPositiveSingle(double value) {
+  return value > 0x1p-150 && value < 0x1.ffffffp+127;
+}
+
 // Whether a record's value can stand in a table after `before` (nothing for record 1): a
 // positive number that stays finite and above 0 as a single, above the value before it.
 bool isStandardValue(double value, std::optional<double> before) {
-  const float single = toSingle(value);
-  return std::isfinite(single) && single > 0 && (!before || value > *before);
+  return roundsToPositiveSingle(value) && (!before || value > *before);
+}
+
+// toSingle of a value that rounds to a positive single, in double alone.
+float singleOfStandardValue(double value) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  return value > kLargest ? kLargest : static_cast<float>(value);
 }
 
 // readTableRecord with the value in `value`: true, or false when the file ends before the
@@ -166,11 +179,17 @@ const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
   const std::uint64_t start = index * kBlockSize;
   // At most one block: the size fits any size_t, wasm's 32 bits among them.
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size_ - start));
-  Block block{index, std::vector<unsigned char>(length)};
+  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  // A file that holds its bytes lends them: what the reads below would copy.
+  if (const std::span<const unsigned char> held = file_->heldBytes(start, length); !held.empty()) {
+    slot = Block{index, {}, held};
+    return &*slot;
+  }
+  Block block{index, std::vector<unsigned char>(length), {}};
   std::size_t got = 0;
   try {
-    while (got < block.bytes.size()) {
-      const std::size_t count = file_->readAt(start + got, std::span(block.bytes).subspan(got));
+    while (got < block.read.size()) {
+      const std::size_t count = file_->readAt(start + got, std::span(block.read).subspan(got));
       if (count == 0) break;  // the file shrank after the open
       got += count;
     }
@@ -179,9 +198,9 @@ const TableFile::Block* TableFile::blockAt(std::uint64_t index) {
     failedBlock_ = index;
     return nullptr;
   }
-  block.bytes.resize(got);
-  std::optional<Block>& slot = index == 0 ? first_ : later_;
+  block.read.resize(got);
   slot = std::move(block);
+  slot->bytes = slot->read;
   return &*slot;
 }
 
@@ -219,21 +238,79 @@ bool TableScan::advance(double& value) {
   return true;
 }
 
+bool TableScan::advanceAbove(float target, double& value) {
+  // Exact: the target is widened to the record's precision, the record is not narrowed; a
+  // value above it that rounds to it as a single is not above it.
+  const auto above = [target](double read) {
+    return read > static_cast<double>(target) && singleOfStandardValue(read) > target;
+  };
+  const auto valueIn = [](std::span<const unsigned char> bytes, std::size_t index) {
+    double read = 0;
+    std::memcpy(&read, bytes.data() + index * kRecordLength, sizeof read);
+    return read;
+  };
+  // The records of the first block that a scan of this file checked before are ascending
+  // standard values: the first of them above the target is found by bisection.
+  if (const long checked = file_.checkedRecords(); record_ == 0 && checked > 0) {
+    const std::span<const unsigned char> first = file_.firstBlock();
+    std::size_t low = 0, high = static_cast<std::size_t>(checked);
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (above(valueIn(first, middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    const bool found = low < static_cast<std::size_t>(checked);
+    const std::size_t index = found ? low : low - 1;
+    record_ = static_cast<long>(index) + 1;
+    previous_ = value = valueIn(first, index);
+    if (found) return true;
+  }
+  for (;;) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(record_) * kRecordLength;
+    std::span<const unsigned char> kept;
+    if constexpr (std::endian::native == std::endian::little) kept = file_.keptFrom(offset);
+    const std::size_t count = kept.size() / kRecordLength;  // an incomplete record is left
+    if (count == 0) {
+      if (!advance(value)) return false;
+      if (above(value)) return true;
+      continue;
+    }
+    // Every record from record 1 to the one read last is checked, those of the first block
+    // for the scans after this one.
+    const bool firstBlock = offset < TableFile::kBlockSize;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double read = valueIn(kept, i);
+      const long record = record_ + 1;
+      if (!(roundsToPositiveSingle(read) && (record == 1 || read > previous_))) {
+        if (firstBlock) file_.noteChecked(record_);
+        throw DamagedTable{record};
+      }
+      previous_ = read;
+      record_ = record;
+      value = read;
+      if (above(read)) {
+        if (firstBlock) file_.noteChecked(record_);
+        return true;
+      }
+    }
+    if (firstBlock) file_.noteChecked(record_);
+  }
+}
+
 std::optional<float> nearestStandardValue(TableFile& file, float target) {
   // Scan from record 1 to the first value that, rounded to single, lies above the target.
   TableScan scan(file);
-  float upper = 0;
   double value = 0;
-  do {
-    if (!scan.advance(value)) {
-      // A clean end of a table whose last value equals the target yields that value at
-      // distance 0. (A table without a first record is damaged, so there is a last one.)
-      if (toSingle(value) == target) return target;
-      return std::nullopt;
-    }
-    // Exact: the target is widened to the record's precision, the record is not narrowed.
-    if (value > static_cast<double>(target)) upper = toSingle(value);
-  } while (!(upper > target));
+  if (!scan.advanceAbove(target, value)) {
+    // A clean end of a table whose last value equals the target yields that value at
+    // distance 0. (A table without a first record is damaged, so there is a last one.)
+    if (toSingle(value) == target) return target;
+    return std::nullopt;
+  }
+  const float upper = toSingle(value);
   const long last = scan.record();
 
   const float upperDistance = toSingle(static_cast<long double>(upper) - target);
@@ -247,10 +324,31 @@ std::optional<float> nearestStandardValue(TableFile& file, float target) {
   return upperDistance < lowerDistance ? upper : lower;
 }
 
+namespace {
+
+// hostPathOf a table, kept from the last calculation on the same drive folder: a batch of
+// designs asks for the same three paths thousands of times, and building one costs more than
+// its lookups. Only the name is kept; the file is opened anew every time.
+const std::filesystem::path& tablePathOf(const std::filesystem::path& driveC, ResistorTable table) {
+  struct Kept {
+    std::filesystem::path driveC;
+    std::optional<std::filesystem::path> path;
+  };
+  thread_local std::array<Kept, 3> kept;
+  Kept& slot = kept[static_cast<std::size_t>(table)];
+  if (!slot.path || slot.driveC.native() != driveC.native()) {
+    slot.path = hostPathOf(driveC, dosPathOf(table));
+    slot.driveC = driveC;
+  }
+  return *slot.path;
+}
+
+}  // namespace
+
 bool findStandardResistors(FileSystem& files, const std::filesystem::path& driveC,
                            ResistorTable table, DesignState& state,
                            std::span<const ResistorPair> pairs) {
-  TableFile file(files, hostPathOf(driveC, dosPathOf(table)), SourceLocation::current());
+  TableFile file(files, tablePathOf(driveC, table), SourceLocation::current());
   for (const ResistorPair& pair : pairs) {
     const std::optional<float> value = nearestStandardValue(file, state.*pair.target);
     if (!value) return false;

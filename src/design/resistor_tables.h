@@ -5,6 +5,7 @@
 // closed within one calculation; nothing of it is kept between calculations.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -61,10 +62,28 @@ class TableFile {
     return readOutsideWindow(offset, bytes);
   }
 
+  // The bytes from `offset` to the end of the block used last, when `offset` lies in it; none
+  // otherwise. They stay as they are while the file is open.
+  std::span<const unsigned char> keptFrom(std::uint64_t offset) const {
+    if (offset < windowStart_ || offset - windowStart_ >= window_.size()) return {};
+    return window_.subspan(static_cast<std::size_t>(offset - windowStart_));
+  }
+
+  // The bytes of the first block, which stay as they are while the file is open; none when its
+  // read failed or it is not read yet.
+  std::span<const unsigned char> firstBlock() const {
+    return first_ ? first_->bytes : std::span<const unsigned char>();
+  }
+  // How many records from record 1 on a scan has found to be standard values in order, all of
+  // them in the first block; the scans note them as they go.
+  long checkedRecords() const { return checkedRecords_; }
+  void noteChecked(long records) { checkedRecords_ = std::max(checkedRecords_, records); }
+
  private:
   struct Block {
     std::uint64_t index = 0;
-    std::vector<unsigned char> bytes;  // short of kBlockSize at the end of the file
+    std::vector<unsigned char> read;       // the bytes as read, unless the file holds them
+    std::span<const unsigned char> bytes;  // short of kBlockSize at the end of the file
   };
 
   bool readOutsideWindow(std::uint64_t offset, std::span<unsigned char> bytes);
@@ -78,6 +97,7 @@ class TableFile {
   std::optional<std::uint64_t> failedBlock_;  // the last block whose read failed
   std::span<const unsigned char> window_;     // the bytes of the block used last
   std::uint64_t windowStart_ = 0;             // the offset of its first byte
+  long checkedRecords_ = 0;
 };
 
 // The value of record `record` (from 1), or nothing when the file ends before that record is
@@ -111,6 +131,10 @@ class TableScan {
   }
   // next() for a loop: true with `value` set to the record's value, false at the clean end.
   bool advance(double& value);
+  // advance() until the first record whose value, rounded to single, lies above `target`: true
+  // with `value` set to it, false at the clean end with `value` the last value read. The same
+  // records checked in the same order, the records of a block already read in one tight loop.
+  bool advanceAbove(float target, double& value);
   // The number of the record last read, 0 before the first.
   long record() const { return record_; }
 

@@ -25,6 +25,13 @@ class ReadableFile {
   virtual std::size_t readAt(std::uint64_t offset, std::span<unsigned char> bytes) = 0;
   // The size of the file in bytes when it was opened; nothing is read beyond it.
   virtual std::uint64_t size() const = 0;
+  // The bytes from `offset` that reads of up to `length` bytes would give, when the file holds
+  // them in memory, unchanged for as long as it is open: a reader may use them in place of a
+  // copy. Nothing when it does not hold them (the bytes are then to be read), as here.
+  virtual std::span<const unsigned char> heldBytes(std::uint64_t offset, std::size_t length) {
+    (void)offset, (void)length;
+    return {};
+  }
 };
 
 class FileSystem {

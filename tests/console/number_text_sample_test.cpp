@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +81,32 @@ TEST_P(NumberTextTies, EveryExactHalfwayValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstDigit, NumberTextTies, ::testing::Range(1, 10));
+
+// Singles whose exact value has 17 significant digits ending in 5, halfway between two
+// 16-digit numbers: m 2^-k with m odd and m 5^k from 10^16 to 10^17, which needs k from 13 to
+// 24. Every one for k from 17 on, a spread of a few thousand below that.
+TEST(NumberTextSample, SixteenDigitHalfwayValues) {
+  int reported = 0;
+  int mismatches = 0;
+  long checked = 0;
+  constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000;
+  std::uint64_t fives = 1;
+  for (int k = 1; k <= 24; ++k) {
+    fives *= 5;
+    const std::uint64_t low = (kSixteenDigits + fives - 1) / fives | 1;
+    const std::uint64_t high =
+        std::min<std::uint64_t>((10 * kSixteenDigits - 1) / fives, (1u << 24) - 1);
+    if (low > high) continue;
+    const std::uint64_t stride = k >= 17 ? 2 : 2 * ((high - low) / 10000 + 1);
+    for (std::uint64_t m = low; m <= high; m += stride) {
+      mismatches +=
+          check(std::bit_cast<std::uint32_t>(std::ldexp(static_cast<float>(m), -k)), reported);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(checked, 0);
+}
 
 TEST(NumberTextSample, RandomBitPatterns) {
   std::mt19937 random(20261222);

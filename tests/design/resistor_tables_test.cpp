@@ -109,7 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         // 1234.56789 is not exact in single precision: it is delivered as the nearest single.
         NearestCase{"ValueRoundedToSingle", {1, 1234.56789}, 1234, 1234.56789f},
         // The double distances differ (0.4999999999 above, 0.5 below), the single ones do not.
-        NearestCase{"DistancesEqualInSingleGoLower", {1000, 1000.9999999999}, 1000.5f, 1000}),
+        NearestCase{"DistancesEqualInSingleGoLower", {1000, 1000.9999999999}, 1000.5f, 1000},
+        // The extremes a single holds: just above half the smallest (which rounds to 0), just
+        // below halfway from the largest to 2^128 (which rounds to infinity).
+        NearestCase{"JustAboveHalfTheSmallestSingle",
+                    {0x1.0000000000001p-150, 100},
+                    50,
+                    std::numeric_limits<float>::denorm_min()},
+        NearestCase{"JustBelowHalfwayToInfinity",
+                    {1e38, 0x1.fffffefffffffp+127},
+                    3.3e38f,
+                    std::numeric_limits<float>::max()}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NearestValue, IncompleteRecordAtTheEndIsNotAValue) {
@@ -304,6 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Zero", {0, 100, 200}, 0, 150, 1},
         DamagedCase{"Negative", {100, -200, 300}, 0, 250, 2},
         DamagedCase{"Infinite", {100, 200, std::numeric_limits<double>::infinity()}, 0, 250, 3},
+        DamagedCase{"HalfTheSmallestSingle", {0x1p-150, 100}, 0, 50, 1},
+        DamagedCase{"HalfwayToInfinity", {100, 200, 0x1.ffffffp+127}, 0, 250, 3},
         DamagedCase{"Descending", {100, 300, 200, 400}, 0, 350, 3},
         DamagedCase{"Repeated", {100, 200, 200, 400}, 0, 350, 3}),
     [](const auto& test) { return std::string(test.param.name); });

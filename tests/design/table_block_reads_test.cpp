@@ -181,6 +181,34 @@ TEST(TableBlockReads, RecordsEitherSideOfABlockEdgeAreFound) {
   EXPECT_LE(files.longestRead, TableFile::kBlockSize);
 }
 
+// A calculation's second lookup starts from record 1 again, over records its first lookup may
+// have checked: it must come to what a lookup alone in a calculation of its own comes to, on
+// either side of the first one's reach, with damage between the two.
+TEST(TableBlockReads, ASecondLookupFindsWhatALookupAloneFinds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float firsts[] = {150.4f, 350.4f, 772.9f};
+  const float seconds[] = {100.2f, 101, 150.4f, 150.6f, 151,    250.5f, 349.6f, 350.4f,
+                           351.5f, 450, 499.5f, 501,    772.9f, 773,    800};
+  for (const bool damaged : {false, true}) {
+    for (const float first : firsts) {
+      for (const float second : seconds) {
+        SCOPED_TRACE(::testing::Message() << (damaged ? "damaged " : "") << first << " " << second);
+        RecordingFileSystem files;
+        files.table.records = 673;
+        if (damaged) files.table.replaced = {{400, nan}};
+        const Outcome alone1 = calculate(files, first), alone2 = calculate(files, second);
+        Outcome expected = alone1;
+        if (alone1.found) {
+          expected = alone2;
+          expected.resistor2 = alone2.resistor1;
+          expected.resistor1 = alone1.resistor1;
+        }
+        EXPECT_EQ(calculate(files, first, second), expected);
+      }
+    }
+  }
+}
+
 TEST(TableBlockReads, AReadFaultCountsOnlyWhereTheScanReaches) {
   // A fault in a block's bytes beyond the records a scan needs is never met, as it would not
   // be when reading record by record; a scan that reaches the bytes fails there, with the

@@ -8,14 +8,9 @@
 #include <cmath>
 #include <limits>
 
+#include "command/network/twin_t_squared_gain.h"
+
 namespace tolvanek {
-namespace {
-
-long double squaredGain(const TwinTParts& parts, long double hertz) {
-  return std::norm(twinTGain(parts, hertz));
-}
-
-}  // namespace
 
 Complex twinTGain(const TwinTParts& parts, long double hertz) {
   const Complex jw(0, kTwoPiLong * hertz);
@@ -34,6 +29,59 @@ Complex twinTGain(const TwinTParts& parts, long double hertz) {
   return numerator / denominator;
 }
 
+namespace {
+
+// A point ln f of the search for the minimum: the bounds on its |H|^2 at once, the exact value
+// only when a comparison needs it.
+struct SearchPoint {
+  long double x;
+  TwinTGainBounds::Range bounds;
+  long double exact = 0;
+  bool known = false;
+};
+
+// The comparisons of the search as the exact values make them, most of them settled by the
+// bounds alone: far from the minimum the values differ by much more than the bounds' width,
+// and only the last steps, where they differ by little more than their rounding, need the
+// exact values.
+class NotchSearch {
+ public:
+  explicit NotchSearch(const TwinTParts& parts)
+      : exact_(parts), bounds_(parts), useBounds_(exact_.plain()) {}
+
+  SearchPoint at(long double x) const {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    return {x, useBounds_ ? bounds_.at(x) : TwinTGainBounds::Range{kNaN, kNaN}};
+  }
+
+  // Whether a's exact value is below b's (false when either is NaN, as for the values).
+  bool less(SearchPoint& a, SearchPoint& b) {
+    if (a.bounds.high < b.bounds.low) return true;
+    if (a.bounds.low > b.bounds.high) return false;
+    settledByBounds_ = false;
+    return exactOf(a) < exactOf(b);
+  }
+
+  // Whether every comparison so far was settled by the bounds.
+  bool settledByBounds() const { return settledByBounds_; }
+  // The points from now on without bounds, once the search has come so close to the minimum
+  // that its comparisons need the exact values: the bounds would settle none of them.
+  void dropBounds() { useBounds_ = false; }
+
+ private:
+  long double exactOf(SearchPoint& point) const {
+    if (!point.known) point.exact = exact_(std::exp(point.x)), point.known = true;
+    return point.exact;
+  }
+
+  ExactTwinTGain exact_;
+  TwinTGainBounds bounds_;
+  bool useBounds_;
+  bool settledByBounds_ = true;
+};
+
+}  // namespace
+
 NotchResponse notchResponse(const TwinTParts& parts) {
   // A scan of a decade each side on a logarithmic grid finds the valley; a golden-section
   // search in log f between the grid points beside the lowest one narrows it down.
@@ -41,9 +89,8 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   constexpr int kSteps = 200;
   const long double span = std::log(10.0L);
   const long double step = 2 * span / kSteps;
-  const auto gridGain = [&](int i) {
-    return squaredGain(parts, std::exp(centre - span + i * step));
-  };
+  NotchSearch search(parts);
+  const auto gridPoint = [&](int i) { return search.at(centre - span + i * step); };
   // The valley is the network's one dip, so the grid's lowest point is found by walking
   // downhill from the grid point nearest the quick minimum: a handful of the scan's 201
   // evaluations, the same point, ties going to the lower one as a scan from below takes them.
@@ -52,40 +99,36 @@ NotchResponse notchResponse(const TwinTParts& parts) {
   if (std::isfinite(guess)) {
     best = static_cast<int>(std::lround(std::clamp<long double>(guess, 0, kSteps)));
   }
-  long double bestGain = gridGain(best);
+  SearchPoint bestPoint = gridPoint(best);
   const int start = best;
   while (best > 0) {
-    const long double gain = gridGain(best - 1);
-    if (gain > bestGain) break;
-    bestGain = gain;
+    SearchPoint point = gridPoint(best - 1);
+    if (search.less(bestPoint, point)) break;
+    bestPoint = point;
     --best;
   }
   while (best >= start && best < kSteps) {
-    const long double gain = gridGain(best + 1);
-    if (!(gain < bestGain)) break;
-    bestGain = gain;
+    SearchPoint point = gridPoint(best + 1);
+    if (!search.less(point, bestPoint)) break;
+    bestPoint = point;
     ++best;
   }
   long double low = centre - span + (best - 1) * step;
   long double high = centre - span + (best + 1) * step;
   const long double ratio = (std::sqrt(5.0L) - 1) / 2;
-  long double x1 = high - ratio * (high - low);
-  long double x2 = low + ratio * (high - low);
-  long double f1 = squaredGain(parts, std::exp(x1));
-  long double f2 = squaredGain(parts, std::exp(x2));
+  SearchPoint p1 = search.at(high - ratio * (high - low));
+  SearchPoint p2 = search.at(low + ratio * (high - low));
   while (high - low > 1e-13L) {
-    if (f1 < f2) {
-      high = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = high - ratio * (high - low);
-      f1 = squaredGain(parts, std::exp(x1));
+    const bool lower = search.less(p1, p2);
+    if (!search.settledByBounds()) search.dropBounds();
+    if (lower) {
+      high = p2.x;
+      p2 = p1;
+      p1 = search.at(high - ratio * (high - low));
     } else {
-      low = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = low + ratio * (high - low);
-      f2 = squaredGain(parts, std::exp(x2));
+      low = p1.x;
+      p1 = p2;
+      p2 = search.at(low + ratio * (high - low));
     }
   }
   const long double notchHz = std::exp((low + high) / 2);
