@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   std::ostringstream err;
   const int status = runDesignBatch(in, json, files, "/c", out, err);
+  // 2 is a header the batch cannot take, refused before any row.
+  if (status == 2 && out.str().empty()) return 0;
   if (status != 0 && status != 1) std::abort();
   std::istringstream rows(out.str());
   const long lines = static_cast<long>(std::count(batch.begin(), batch.end(), '\n')) + 1;
