@@ -59,13 +59,6 @@ struct AnalysisArguments {
   bool circuitGiven() const {
     return !sourceOhms.empty() || !loadOhms.empty() || !loadFarads.empty();
   }
-  // Any option beside the circuit's (which a batch takes).
-  bool analysisGiven() const {
-    return spread || !samples.empty() || !seed.empty() || !capacitorTolerance.empty() ||
-           alternatives || !series.empty() || compensate || !plot.empty() || partSets.given() ||
-           search || !neighbours.empty();
-  }
-  bool figuresGiven() const { return !at.empty() || !figures.empty(); }
 };
 
 // The analysis options once checked; as constructed, a plain design without any.
