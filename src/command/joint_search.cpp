@@ -279,6 +279,9 @@ SearchResult resultOf(const Candidate& c) {
     result.parts.push_back(std::move(p));
   }
   result.achieved = figuresOf(c.design);
+  if (c.design.circuit.given && networkOf(c.design.kind).passband != Passband::peak) {
+    result.passbandGainDb = loadedFiguresOf(c.design).passbandGainDb;
+  }
   result.objective = c.score;
   if (c.design.kind == FilterKind::notch) {
     result.objective = 10 * std::log10(c.score);

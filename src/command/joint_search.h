@@ -40,6 +40,9 @@ struct SearchResult {
   std::vector<SearchPart> parts;  // in the panel's order: resistors, then capacitors
   DesignParts design;             // the network's elements, a parallel pair as one, in the circuit
   std::vector<long double> achieved;  // the network's figures in its order, in the circuit
+  // In a circuit, the passband's gain of a kind whose figures do not hold it (all but the band
+  // pass, whose peak gain is among them): what the source and the load cost.
+  std::optional<long double> passbandGainDb;
   // What ranks the results, lower first: the cutoff's error (percent, its magnitude), the larger
   // of the band pass's edge errors, or the notch's highest gain (dB) at the requested frequency
   // over the tolerance corners.

@@ -172,6 +172,9 @@ nlohmann::ordered_json searchJson(const SearchReport& search) {
       achieved[written.key] =
           value ? nlohmann::ordered_json(static_cast<double>(*value)) : nlohmann::ordered_json();
     }
+    if (result.passbandGainDb) {
+      achieved["passband_gain_db"] = static_cast<double>(*result.passbandGainDb);
+    }
     achieved[objective] = jsonNumber(static_cast<double>(result.objective));
     results.push_back({{"parts", parts},
                        {"achieved", achieved},

@@ -112,6 +112,8 @@ void writeSearchText(const SearchReport& search, std::ostream& out) {
   for (const std::size_t figure : network.spreadFigures) {
     heading.emplace_back(network.figures[figure].title);
   }
+  const bool passband = outcome.results.front().passbandGainDb.has_value();
+  if (passband) heading.emplace_back("passband gain");
   heading.push_back(objectiveTitle(search.kind));
   heading.emplace_back("values");
   heading.emplace_back("parts");
@@ -131,6 +133,7 @@ void writeSearchText(const SearchReport& search, std::ostream& out) {
       }
       cells.push_back(cell);
     }
+    if (passband) cells.push_back(decibelText(result.passbandGainDb.value_or(0)));
     cells.push_back(objectiveText(result));
     cells.push_back(std::to_string(result.distinctValues));
     cells.push_back(std::to_string(result.partCount));
@@ -158,7 +161,7 @@ void writeSearchCsv(const ReportRecord& record, std::ostream& out) {
   const Circuit& circuit = record.design.request.circuit;
   std::string text = "rank,kind,requested_cutoff_hz,requested_lower_hz,requested_upper_hz";
   appendPartColumns(text);
-  if (circuit.given) text += ",source_ohms,load_ohms,load_farads";
+  if (circuit.given) text += ",source_ohms,load_ohms,load_farads,passband_gain_db";
   for (const std::string_view column : achievedColumns()) {
     text += ',';
     text += column;
@@ -205,6 +208,9 @@ void writeSearchCsv(const ReportRecord& record, std::ostream& out) {
       text += ',';
       if (circuit.loadOhms) appendShortestText(text, static_cast<double>(*circuit.loadOhms));
       number(static_cast<double>(circuit.loadFarads));
+      text += ',';
+      if (result.passbandGainDb)
+        appendShortestText(text, static_cast<double>(*result.passbandGainDb));
     }
     for (const std::string_view column : achievedColumns()) {
       const auto found = std::find_if(written.begin(), written.end(),
