@@ -408,6 +408,23 @@ async def check_address(browser, args, case, folder):
     await browser.evaluate("location.hash = '#design=notch&f=1k'")
     state = await computed(browser, again["done"] + 1)
     check(state["args"] == ["notch", "1k", "--tolerance", "1"], f"after the new address: {state}")
+    # The new options travel in the address too, a stock list with them; a link opens them.
+    where = ("design=notch&f=50&capacitors=stock&capstock=1n%0A10n%0A100n&resistors=E24"
+             "&minohms=1k&search=1&best=2&neighbours=4&at=50+60")
+    state = await open_design(browser, args, where)
+    check(state["args"] == ["notch", "50", "--tolerance", "1", "--capacitors", "capacitors.txt",
+                            "--resistors", "E24", "--min-ohms", "1k", "--search", "2",
+                            "--neighbours", "4", "--at", "50", "60"], f"{where} ran {state}")
+    shown = address_values(await browser.evaluate("location.hash"))
+    check(shown == address_values(where), f"the address of {where} became {shown}")
+    # A stock list too long for a link stays out of the address; the design keeps it.
+    await browser.evaluate("""(() => { const f = document.getElementById('calc-capstock');
+        f.value = Array.from({length: 400}, (_, i) => (100 + i) + 'n').join('\\n');
+        f.dispatchEvent(new Event('input', {bubbles: true})); })()""")
+    state = await computed(browser, state["done"] + 1)
+    shown = address_values(await browser.evaluate("location.hash"))
+    check(state["status"] == 0 and shown.get("capacitors") == "stock" and "capstock" not in shown,
+          f"with a long stock list: {state}, the address {shown}")
 
 
 async def check_keyboard(browser, args, case, folder):
@@ -450,20 +467,27 @@ async def check_keyboard(browser, args, case, folder):
 async def check_narrow(browser, args, case, folder):
     width, height, ratio, mobile = PHONE
     await browser.resize(width, height, ratio, mobile)
-    await browser.send("Page.navigate", url=args.page.as_uri() +
-                       "#design=bandpass&f=50&f2=5k&alternatives=1&spread=1")
-    await computed(browser, 1)
-    await asyncio.sleep(0.2)
-    page = await browser.evaluate("""(() => {
-        const d = document.documentElement, c = document.getElementById('calculator');
-        let widest = 0, which = '';
-        for (const e of c.querySelectorAll('*')) {
-          const r = e.getBoundingClientRect();
-          if (r.width && r.right > widest) { widest = r.right; which = e.tagName + '#' + e.id; }
-        }
-        return {page: d.scrollWidth, room: [c.scrollWidth, c.clientWidth], widest, which}; })()""")
-    check(page["page"] <= width and page["room"][0] <= page["room"][1] and
-          page["widest"] <= width, f"at {width} x {height} something scrolls sideways: {page}")
+    # The alternatives' and the spread's tables; a search's ranking, a stock list's field.
+    for address in ("design=bandpass&f=50&f2=5k&alternatives=1&spread=1",
+                    "design=bandpass&f=50&f2=5k&capacitors=stock&capstock=1n%0A10n%0A100n"
+                    "&resistors=E96&search=1&at=50+5k"):
+        await browser.send("Page.navigate", url="about:blank")
+        await asyncio.sleep(0.1)
+        await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
+        await computed(browser, 1)
+        await asyncio.sleep(0.2)
+        page = await browser.evaluate("""(() => {
+            const d = document.documentElement, c = document.getElementById('calculator');
+            let widest = 0, which = '';
+            for (const e of c.querySelectorAll('*')) {
+              const r = e.getBoundingClientRect();
+              if (r.width && r.right > widest) { widest = r.right; which = e.tagName + '#' + e.id; }
+            }
+            return {page: d.scrollWidth, room: [c.scrollWidth, c.clientWidth], widest,
+                    which}; })()""")
+        check(page["page"] <= width and page["room"][0] <= page["room"][1] and
+              page["widest"] <= width,
+              f"{address}: at {width} x {height} something scrolls sideways: {page}")
     # The report, a table and the page's text can be selected and copied as text.
     for where in ("#calc-report", "#calc-tables table", "#calc-command"):
         selected = await browser.evaluate(f"""(() => {{
@@ -490,17 +514,19 @@ async def screenshots(args, folder):
     browser = Browser(folder)
     await browser.start()
     try:
-        address = "design=bandpass&f=300&f2=3.4k&source=600&load=10k&alternatives=1&spread=1"
-        # The wide one from the command line down, the phone's at the plot.
+        address = ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&capacitors=E12"
+                   "&resistors=E96&search=1&best=3")
+        # Both at the search's tables.
         for width, height, ratio, mobile, name, top in (
-                (1280, 800, 1, False, "web-calculator.png", ".calc-command"),
-                (360, 740, 2, True, "web-calculator-phone.png", "#calc-plot")):
+                (1280, 800, 1, False, "web-calculator.png", "Search"),
+                (360, 740, 2, True, "web-calculator-phone.png", "Search results")):
             await browser.resize(width, height, ratio, mobile)
             await browser.send("Page.navigate", url="about:blank")
             await asyncio.sleep(0.2)
             await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
             await computed(browser, 1)
-            await browser.evaluate(f"document.querySelector({top!r}).scrollIntoView()")
+            await browser.evaluate(f"""[...document.querySelectorAll('#calc-tables table')]
+                .find((t) => t.caption.textContent === {top!r}).scrollIntoView()""")
             await asyncio.sleep(0.3)
             shot = await browser.send("Page.captureScreenshot", format="png")
             (pathlib.Path(args.screenshots) / name).write_bytes(base64.b64decode(shot["data"]))

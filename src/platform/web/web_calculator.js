@@ -456,21 +456,22 @@
     return ('ohms' in part ? part.ohms : part.farads) + unit;
   }
 
-  // The search: what it looked at, then its results in their order.
+  // The search: what it looked at, then its results in their order, each result's parts and
+  // figures in a cell of their own (as the alternatives' are), so that the table fits a phone.
   function showSearch(search) {
     const settings = Object.keys(search).filter((key) => key !== 'results')
         .map((key) => [words(key), search[key]]);
     tables.append(table('Search', ['Setting', 'Value'], settings));
-    const ranked = search.results;
-    if (!ranked.length) return;
-    const parts = Object.keys(ranked[0].parts);
-    const figures = Object.keys(ranked[0].achieved);
-    const rows = ranked.map((result, i) => [i + 1]
-        .concat(parts.map((name) => searchPart(result.parts[name])))
-        .concat(figures.map((key) => result.achieved[key]))
-        .concat([result.distinct_values, result.part_count]));
-    tables.append(table('Search results', ['#'].concat(parts, figures.map(words),
-                                                        ['distinct values', 'parts']), rows));
+    const rows = search.results.map((result, i) => [
+      i + 1,
+      Object.keys(result.parts).map((name) => name + ' ' + searchPart(result.parts[name]))
+          .join('\n'),
+      Object.keys(result.achieved).map((key) => words(key) + ' ' + cellText(result.achieved[key]))
+          .join('\n'),
+      result.distinct_values, result.part_count]);
+    const made = table('Search results', ['#', 'Parts', 'Figures', 'Values', 'Parts'], rows);
+    made.classList.add('lines');  // a part or a figure a line
+    tables.append(made);
   }
 
   function showPlot(bytes) {
