@@ -410,7 +410,7 @@ async def check_address(browser, args, case, folder):
     check(state["args"] == ["notch", "1k", "--tolerance", "1"], f"after the new address: {state}")
     # The new options travel in the address too, a stock list with them; a link opens them.
     where = ("design=notch&f=50&capacitors=stock&capstock=1n%0A10n%0A100n&resistors=E24"
-             "&minohms=1k&search=1&best=2&neighbours=4&at=50+60")
+             "&minohms=1k&search=1&best=2&neighbours=4&at=50%2C60")
     state = await open_design(browser, args, where)
     check(state["args"] == ["notch", "50", "--tolerance", "1", "--capacitors", "capacitors.txt",
                             "--resistors", "E24", "--min-ohms", "1k", "--search", "2",

@@ -222,7 +222,7 @@
       } else if (field.file && value === 'stock') {
         args.push(field.option, field.file);
       } else if (field.many && value !== '') {
-        args.push(field.option, ...value.split(/\s+/));
+        args.push(field.option, ...value.split(/[\s,]+/).filter((v) => v !== ''));
       } else if (value !== '') {
         args.push(field.option, value);
       }
