@@ -219,8 +219,8 @@ async def refused_download(browser, downloads, label, said_by_command):
 
 
 async def check_exports(browser, args, address, arguments, folder, downloads, named):
-    """The plot, the bill of materials and the KiCad schematic: the command's bytes, or the
-    command's line where it refuses them for the options."""
+    """The plot, the bill of materials, the KiCad schematic and the netlists: the command's
+    bytes, or the command's line where it refuses them for the options."""
     plot = folder / "plot.svg"
     status, _, said = command(args, arguments, "--plot", str(plot), folder=folder, errors=True)
     if status != 0:
@@ -232,8 +232,13 @@ async def check_exports(browser, args, address, arguments, folder, downloads, na
         inline = await browser.evaluate("""(() => { const s = document.querySelector(
             '#calc-plot svg'); return s ? s.querySelectorAll('path').length : 0; })()""")
         check(inline == plot.read_bytes().count(b"<path"), f"{address}: the inline plot differs")
-    for label, form, name in (("Bill of materials", "bom", f"tolvanek-{named}-bom.csv"),
-                              ("KiCad schematic", "kicad", f"tolvanek-{named}.kicad_sch")):
+    # The netlists carry the figures they measure around, which may differ in their last digits
+    # as the JSON's do; the bill and the schematic only the parts.
+    for label, form, name, exact in (
+            ("Bill of materials", "bom", f"tolvanek-{named}-bom.csv", True),
+            ("KiCad schematic", "kicad", f"tolvanek-{named}.kicad_sch", True),
+            ("SPICE netlist", "spice", f"tolvanek-{named}.cir", False),
+            ("ngspice netlist", "ngspice", f"tolvanek-{named}-ngspice.cir", False)):
         status, expected, said = command(args, arguments, "--format", form, folder=folder,
                                          errors=True)
         if status != 0:
@@ -242,8 +247,10 @@ async def check_exports(browser, args, address, arguments, folder, downloads, na
         saved = await download(browser, downloads, label)
         check(saved.name == name, f"{address}: the {label} saved as {saved.name}")
         got = saved.read_bytes()
-        check(got == expected, f"{address}: the {label} download differs from the command's: "
-                               + first_difference(got, expected))
+        problem = first_difference(got, expected) if exact and got != expected else (
+            "" if exact else numbers_apart(got, expected))
+        check(not problem, f"{address}: the {label} download differs from the command's: "
+                           + problem)
 
 
 async def table_rows(browser, caption):
