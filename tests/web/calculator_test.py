@@ -49,16 +49,51 @@ DESIGNS = (
      "highpass 2.2k --tolerance 1 --alternatives --spread"),
 )
 
+# The part sets, the joint search and the further figures.
+PART_SET_DESIGNS = (
+    # The part sets: series, a pasted stock list (with a comment) and the bounds.
+    ("design=notch&f=50&capacitors=E12&resistors=E96",
+     "notch 50 --tolerance 1 --capacitors E12 --resistors E96"),
+    ("design=highpass&f=300&capacitors=stock&capstock=1n%0A4n7+%23+two+left%0A22n%0A220n"
+     "&caprange=1n..1u&resistors=E24&minohms=1k&maxohms=100k",
+     "highpass 300 --tolerance 1 --capacitors capacitors.txt --cap-range 1n..1u --resistors E24 "
+     "--min-ohms 1k --max-ohms 100k"),
+)
+SEARCH_DESIGNS = (
+    # The joint search, in a circuit, and over a stock list of resistors.
+    ("design=lowpass&f=1k&source=1k&load=10k&loadf=20p&search=1&best=3",
+     "lowpass 1k --tolerance 1 --source-ohms 1k --load-ohms 10k --load-farads 20p --search 3"),
+    ("design=notch&f=50&resistors=stock&resstock=1k%0A1k5%0A2k2%0A3k3%0A4k7%0A6k8%0A10k"
+     "&search=1&neighbours=2",
+     "notch 50 --tolerance 1 --resistors resistors.txt --search --neighbours 2"),
+)
+FIGURE_DESIGNS = (
+    # The further figures.
+    ("design=notch&f=50&tolerance=5&at=50+60", "notch 50 --tolerance 5 --at 50 60"),
+    ("design=lowpass&f=10k&source=1k&load=10k&loadf=20p&figures=all",
+     "lowpass 10k --tolerance 1 --source-ohms 1k --load-ohms 10k --load-farads 20p "
+     "--figures all"),
+)
+
+# The stock lists an address pastes, as the files the command is given.
+STOCK_FILES = {"capstock": "capacitors.txt", "resstock": "resistors.txt"}
+
 
 @dataclasses.dataclass
 class Case:
     kind: str
     designs: tuple = ()
+    # Designs the command refuses, or refuses a download of, as the page must too.
+    refusals: tuple = ()
 
 
 CASES = {
     # Each design's JSON and SVG downloads, report and tables against the command.
-    "calculator_designs": Case("designs", DESIGNS),
+    "calculator_designs": Case("designs", DESIGNS, ("download", "design")),
+    "calculator_part_sets": Case("designs", PART_SET_DESIGNS),
+    # With the search refused beside the spread.
+    "calculator_search": Case("designs", SEARCH_DESIGNS, ("search with spread",)),
+    "calculator_figures": Case("designs", FIGURE_DESIGNS),
     # The result screen against the headless program's, and the program still drives on after.
     "calculator_screen": Case("screen"),
     # The address follows the fields, and a link opens its design.
@@ -72,13 +107,15 @@ CASES = {
 }
 
 
-def command(args, arguments, *extra, folder=None):
+def command(args, arguments, *extra, folder=None, errors=False):
     """The ci build's `tolvanek design ARGUMENTS EXTRA`: its exit status and standard output
-    (bytes), in a UTF-8 locale as the page is."""
+    (bytes; with `errors`, its standard error too), in a UTF-8 locale as the page is."""
     environment = dict(os.environ, LC_ALL="C.UTF-8")
     run = subprocess.run([args.binary, "design", *arguments.split(), *extra,
                           "--drive-c", args.drive_c], capture_output=True, timeout=60,
                          env=environment, cwd=folder)
+    if errors:
+        return run.returncode, run.stdout, run.stderr
     return run.returncode, run.stdout
 
 
@@ -168,17 +205,77 @@ async def download(browser, folder, label):
         await asyncio.sleep(0.05)
 
 
+async def refused_download(browser, downloads, label, said_by_command):
+    """Presses a download the command refuses: the page says the command's line and saves
+    nothing."""
+    before = set(downloads.iterdir())
+    await browser.evaluate(f"""[...document.querySelectorAll('#calc-downloads button')]
+        .find((b) => b.textContent === {label!r}).click()""")
+    said = await browser.evaluate("document.getElementById('calc-problem').textContent")
+    check(said.encode() == said_by_command.strip(),
+          f"the refused {label} download says {said!r}, not {said_by_command!r}")
+    await asyncio.sleep(0.3)
+    check(set(downloads.iterdir()) == before, f"a refused {label} download saved a file")
+
+
+async def check_exports(browser, args, address, arguments, folder, downloads, named):
+    """The plot, the bill of materials, the KiCad schematic and the netlists: the command's
+    bytes, or the command's line where it refuses them for the options."""
+    plot = folder / "plot.svg"
+    status, _, said = command(args, arguments, "--plot", str(plot), folder=folder, errors=True)
+    if status != 0:
+        await refused_download(browser, downloads, "SVG plot", said)
+    else:
+        got = (await download(browser, downloads, "SVG plot")).read_bytes()
+        check(got == plot.read_bytes(), f"{address}: the SVG download differs from the plot: "
+                                        + first_difference(got, plot.read_bytes()))
+        inline = await browser.evaluate("""(() => { const s = document.querySelector(
+            '#calc-plot svg'); return s ? s.querySelectorAll('path').length : 0; })()""")
+        check(inline == plot.read_bytes().count(b"<path"), f"{address}: the inline plot differs")
+    # The netlists carry the figures they measure around, which may differ in their last digits
+    # as the JSON's do; the bill and the schematic only the parts.
+    for label, form, name, exact in (
+            ("Bill of materials", "bom", f"tolvanek-{named}-bom.csv", True),
+            ("KiCad schematic", "kicad", f"tolvanek-{named}.kicad_sch", True),
+            ("SPICE netlist", "spice", f"tolvanek-{named}.cir", False),
+            ("ngspice netlist", "ngspice", f"tolvanek-{named}-ngspice.cir", False)):
+        status, expected, said = command(args, arguments, "--format", form, folder=folder,
+                                         errors=True)
+        if status != 0:
+            await refused_download(browser, downloads, label, said)
+            continue
+        saved = await download(browser, downloads, label)
+        check(saved.name == name, f"{address}: the {label} saved as {saved.name}")
+        got = saved.read_bytes()
+        problem = first_difference(got, expected) if exact and got != expected else (
+            "" if exact else numbers_apart(got, expected))
+        check(not problem, f"{address}: the {label} download differs from the command's: "
+                           + problem)
+
+
+async def table_rows(browser, caption):
+    """The rows of the results' table with this caption, or None."""
+    return await browser.evaluate(f"""(() => {{
+        const t = [...document.querySelectorAll('#calc-tables table')]
+                      .find((t) => t.caption.textContent === {caption!r});
+        return t ? t.tBodies[0].rows.length : null; }})()""")
+
+
 async def check_designs(browser, args, case, folder):
     last_digits = []  # designs whose JSON differs in a figure's last digits
     downloads = folder / "downloads"
     downloads.mkdir()
     await browser.send("Page.setDownloadBehavior", behavior="allow",
                        downloadPath=str(downloads))
+    same = 0
     for address, arguments in case.designs:
+        for key, value in address_values(address).items():
+            if key in STOCK_FILES:
+                (folder / STOCK_FILES[key]).write_text(value)
         state = await open_design(browser, args, address)
         check(state["status"] == 0 and " ".join(state["args"]) == arguments,
               f"{address}: the page ran {state}, not {arguments}")
-        status, json_bytes = command(args, arguments, "--format", "json")
+        status, json_bytes = command(args, arguments, "--format", "json", folder=folder)
         check(status == 0, f"the command failed for {arguments}")
         saved = await download(browser, downloads, "JSON")
         named = "-".join(arguments.split(" --")[0].split())
@@ -188,12 +285,10 @@ async def check_designs(browser, args, case, folder):
         check(not problem, f"{address}: the JSON download differs from the command's: {problem}")
         if got != json_bytes:
             last_digits.append(f"{address}: {first_difference(got, json_bytes)}")
-        plot = folder / "plot.svg"
-        status, _ = command(args, arguments, "--plot", str(plot))
-        got = (await download(browser, downloads, "SVG plot")).read_bytes()
-        check(got == plot.read_bytes(), f"{address}: the SVG download differs from the plot: "
-                                        + first_difference(got, plot.read_bytes()))
-        status, text = command(args, arguments)
+        else:
+            same += 1
+        await check_exports(browser, args, address, arguments, folder, downloads, named)
+        status, text = command(args, arguments, folder=folder)
         shown = await browser.evaluate("document.getElementById('calc-report').textContent")
         check(shown.encode() == text, f"{address}: the report differs: "
                                       + first_difference(shown.encode(), text))
@@ -201,12 +296,36 @@ async def check_designs(browser, args, case, folder):
         parts = await browser.evaluate("""[...document.querySelectorAll('#calc-tables table')]
             [0].tBodies[0].rows.length""")
         check(parts == json_bytes.count(b'"panel"'), f"{address}: {parts} parts in the table")
-        inline = await browser.evaluate("""(() => { const s = document.querySelector(
-            '#calc-plot svg'); return s ? s.querySelectorAll('path').length : 0; })()""")
-        check(inline == plot.read_bytes().count(b"<path"), f"{address}: the inline plot differs")
+        # The search's ranking and the gains at the frequencies asked for, a row each.
+        report = json.loads(json_bytes)
+        for caption, rows in (("Search results", len(report.get("search", {}).get("results", []))
+                               or None), ("Gain and phase", len(report.get("at", [])) or None)):
+            shown = await table_rows(browser, caption)
+            check(shown == rows, f"{address}: {shown} rows in {caption}, not {rows}")
+    print(f"{same} of {len(case.designs)} JSON downloads are the command's bytes")
     for line in last_digits:
         print("last digits differ:", line)
-    # One with a download the command refuses says why and saves nothing.
+    if "search with spread" in case.refusals:
+        await check_refused_together(browser, args)
+    if "download" in case.refusals:
+        await check_refused_download(browser, args, downloads)
+    if "design" in case.refusals:
+        await check_refused_design(browser, args)
+
+
+async def check_refused_together(browser, args):
+    """Options the command refuses together: its one line, and no results."""
+    state = await open_design(browser, args, "design=notch&f=50&search=1&spread=1")
+    status, _, said_by_command = command(args, "notch 50 --tolerance 1 --spread --search",
+                                         errors=True)
+    said = await browser.evaluate("document.getElementById('calc-problem').textContent")
+    hidden = await browser.evaluate("document.getElementById('calc-results').hidden")
+    check(state["status"] == status == 2 and said.encode() == said_by_command.strip() and hidden,
+          f"--search with --spread: {state}, {said!r}, hidden {hidden}")
+
+
+async def check_refused_download(browser, args, downloads):
+    """One with a download the command refuses says why and saves nothing."""
     await open_design(browser, args, "design=lowpass&f=1k&alternatives=1")
     status, _ = command(args, "lowpass 1k --alternatives", "--format", "spice")
     before = set(downloads.iterdir())
@@ -216,7 +335,10 @@ async def check_designs(browser, args, case, folder):
     check(status != 0 and "spice" in said, f"the refused SPICE download: {said!r}")
     await asyncio.sleep(0.3)
     check(set(downloads.iterdir()) == before, "a refused download saved a file")
-    # A design the command refuses: its message, and no results.
+
+
+async def check_refused_design(browser, args):
+    """A design the command refuses: its message, and no results."""
     state = await open_design(browser, args, "design=lowpass&f=0")
     _, said = await browser.evaluate("""[0, document.getElementById('calc-problem')
         .textContent]"""), await browser.evaluate(
@@ -293,6 +415,23 @@ async def check_address(browser, args, case, folder):
     await browser.evaluate("location.hash = '#design=notch&f=1k'")
     state = await computed(browser, again["done"] + 1)
     check(state["args"] == ["notch", "1k", "--tolerance", "1"], f"after the new address: {state}")
+    # The new options travel in the address too, a stock list with them; a link opens them.
+    where = ("design=notch&f=50&capacitors=stock&capstock=1n%0A10n%0A100n&resistors=E24"
+             "&minohms=1k&search=1&best=2&neighbours=4&at=50%2C60")
+    state = await open_design(browser, args, where)
+    check(state["args"] == ["notch", "50", "--tolerance", "1", "--capacitors", "capacitors.txt",
+                            "--resistors", "E24", "--min-ohms", "1k", "--search", "2",
+                            "--neighbours", "4", "--at", "50", "60"], f"{where} ran {state}")
+    shown = address_values(await browser.evaluate("location.hash"))
+    check(shown == address_values(where), f"the address of {where} became {shown}")
+    # A stock list too long for a link stays out of the address; the design keeps it.
+    await browser.evaluate("""(() => { const f = document.getElementById('calc-capstock');
+        f.value = Array.from({length: 400}, (_, i) => (100 + i) + 'n').join('\\n');
+        f.dispatchEvent(new Event('input', {bubbles: true})); })()""")
+    state = await computed(browser, state["done"] + 1)
+    shown = address_values(await browser.evaluate("location.hash"))
+    check(state["status"] == 0 and shown.get("capacitors") == "stock" and "capstock" not in shown,
+          f"with a long stock list: {state}, the address {shown}")
 
 
 async def check_keyboard(browser, args, case, folder):
@@ -335,20 +474,27 @@ async def check_keyboard(browser, args, case, folder):
 async def check_narrow(browser, args, case, folder):
     width, height, ratio, mobile = PHONE
     await browser.resize(width, height, ratio, mobile)
-    await browser.send("Page.navigate", url=args.page.as_uri() +
-                       "#design=bandpass&f=50&f2=5k&alternatives=1&spread=1")
-    await computed(browser, 1)
-    await asyncio.sleep(0.2)
-    page = await browser.evaluate("""(() => {
-        const d = document.documentElement, c = document.getElementById('calculator');
-        let widest = 0, which = '';
-        for (const e of c.querySelectorAll('*')) {
-          const r = e.getBoundingClientRect();
-          if (r.width && r.right > widest) { widest = r.right; which = e.tagName + '#' + e.id; }
-        }
-        return {page: d.scrollWidth, room: [c.scrollWidth, c.clientWidth], widest, which}; })()""")
-    check(page["page"] <= width and page["room"][0] <= page["room"][1] and
-          page["widest"] <= width, f"at {width} x {height} something scrolls sideways: {page}")
+    # The alternatives' and the spread's tables; a search's ranking, a stock list's field.
+    for address in ("design=bandpass&f=50&f2=5k&alternatives=1&spread=1",
+                    "design=bandpass&f=50&f2=5k&capacitors=stock&capstock=1n%0A10n%0A100n"
+                    "&resistors=E96&search=1&at=50+5k"):
+        await browser.send("Page.navigate", url="about:blank")
+        await asyncio.sleep(0.1)
+        await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
+        await computed(browser, 1)
+        await asyncio.sleep(0.2)
+        page = await browser.evaluate("""(() => {
+            const d = document.documentElement, c = document.getElementById('calculator');
+            let widest = 0, which = '';
+            for (const e of c.querySelectorAll('*')) {
+              const r = e.getBoundingClientRect();
+              if (r.width && r.right > widest) { widest = r.right; which = e.tagName + '#' + e.id; }
+            }
+            return {page: d.scrollWidth, room: [c.scrollWidth, c.clientWidth], widest,
+                    which}; })()""")
+        check(page["page"] <= width and page["room"][0] <= page["room"][1] and
+              page["widest"] <= width,
+              f"{address}: at {width} x {height} something scrolls sideways: {page}")
     # The report, a table and the page's text can be selected and copied as text.
     for where in ("#calc-report", "#calc-tables table", "#calc-command"):
         selected = await browser.evaluate(f"""(() => {{
@@ -375,17 +521,19 @@ async def screenshots(args, folder):
     browser = Browser(folder)
     await browser.start()
     try:
-        address = "design=bandpass&f=300&f2=3.4k&source=600&load=10k&alternatives=1&spread=1"
-        # The wide one from the command line down, the phone's at the plot.
+        address = ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&capacitors=E12"
+                   "&resistors=E96&search=1&best=3")
+        # Both at the search's tables.
         for width, height, ratio, mobile, name, top in (
-                (1280, 800, 1, False, "web-calculator.png", ".calc-command"),
-                (360, 740, 2, True, "web-calculator-phone.png", "#calc-plot")):
+                (1280, 800, 1, False, "web-calculator.png", "Search"),
+                (360, 740, 2, True, "web-calculator-phone.png", "Search results")):
             await browser.resize(width, height, ratio, mobile)
             await browser.send("Page.navigate", url="about:blank")
             await asyncio.sleep(0.2)
             await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
             await computed(browser, 1)
-            await browser.evaluate(f"document.querySelector({top!r}).scrollIntoView()")
+            await browser.evaluate(f"""[...document.querySelectorAll('#calc-tables table')]
+                .find((t) => t.caption.textContent === {top!r}).scrollIntoView()""")
             await asyncio.sleep(0.3)
             shot = await browser.send("Page.captureScreenshot", format="png")
             (pathlib.Path(args.screenshots) / name).write_bytes(base64.b64decode(shot["data"]))

@@ -46,14 +46,57 @@
       hint: '1 if empty', needs: 'spread' },
     { key: 'captol', label: 'Capacitor tolerance (%)', option: '--cap-tolerance', type: 'text',
       hint: '10 if empty', needs: 'spread' },
+    // The part sets: a series, or a stock list pasted into the page, which the command reads
+    // as the file named here (written to the page's memory before each run).
+    { key: 'capacitors', label: 'Capacitors', option: '--capacitors', type: 'choice',
+      initial: '', file: 'capacitors.txt', list: 'capstock',
+      choices: [['', 'The ladder'], ['E3', 'E3'], ['E6', 'E6'], ['E12', 'E12'], ['E24', 'E24'],
+                ['stock', 'Stock list']] },
+    { key: 'capstock', label: 'Capacitors in stock', type: 'list', needs: ['capacitors', 'stock'],
+      hint: 'one a line: 1n, 4n7, 100nF, 2.2u; # a comment' },
+    { key: 'caprange', label: 'Capacitor range (F)', option: '--cap-range', type: 'text',
+      hint: '100p..10u if empty' },
+    { key: 'resistors', label: 'Resistors', option: '--resistors', type: 'choice',
+      initial: '', file: 'resistors.txt', list: 'resstock',
+      choices: [['', 'The tolerance\u2019s table'], ['E12', 'E12'], ['E24', 'E24'],
+                ['E48', 'E48'], ['E96', 'E96'], ['E192', 'E192'], ['stock', 'Stock list']] },
+    { key: 'resstock', label: 'Resistors in stock', type: 'list', needs: ['resistors', 'stock'],
+      hint: 'one a line: 100, 4k7, 10k, 1M; # a comment' },
+    { key: 'minohms', label: 'Smallest resistor (\u03a9)', option: '--min-ohms', type: 'text',
+      hint: '100 if empty' },
+    { key: 'maxohms', label: 'Largest resistor (\u03a9)', option: '--max-ohms', type: 'text',
+      hint: '1M if empty' },
+    // The joint search: its N follows --search itself.
+    { key: 'search', label: 'Search the stock', option: '--search', type: 'switch' },
+    { key: 'best', label: 'Results kept', type: 'text', bare: true, hint: '5 if empty',
+      needs: 'search' },
+    { key: 'neighbours', label: 'Values tried on each side', option: '--neighbours',
+      type: 'text', hint: '3 if empty', needs: 'search' },
+    // The further figures; --at takes the frequencies as separate arguments.
+    { key: 'at', label: 'Gain and phase at (Hz)', option: '--at', type: 'text', many: true,
+      hint: 'none if empty: 50 60, 1k' },
+    { key: 'figures', label: 'Figures', option: '--figures', type: 'choice', initial: '',
+      choices: [['', 'As the options ask'], ['basic', 'The design\u2019s own'],
+                ['all', 'All of its kind']] },
   ];
 
-  // The files to download: the command's arguments for each, or its plot. The bill of
-  // materials and the KiCad files come in as rows of their own once the command writes them.
+  // A stock list longer than this (as the address writes it) stays out of the address, which
+  // then says only that the set is a stock list: links that long are cut by many programs.
+  const kLongestListInAddress = 2000;
+
+  // The files to download: the command's arguments for each, or its plot; `kept` names the
+  // report the results already made, `tail` what the file's name adds before its ending.
   const kDownloads = [
-    { label: 'JSON', ending: 'json', type: 'application/json', args: ['--format', 'json'] },
-    { label: 'CSV', ending: 'csv', type: 'text/csv', args: ['--format', 'csv'] },
+    { label: 'JSON', ending: 'json', type: 'application/json', args: ['--format', 'json'],
+      kept: 'json' },
+    { label: 'CSV', ending: 'csv', type: 'text/csv', args: ['--format', 'csv'], kept: 'csv' },
     { label: 'SPICE netlist', ending: 'cir', type: 'text/plain', args: ['--format', 'spice'] },
+    { label: 'ngspice netlist', ending: 'cir', tail: '-ngspice', type: 'text/plain',
+      args: ['--format', 'ngspice'] },
+    { label: 'Bill of materials', ending: 'csv', tail: '-bom', type: 'text/csv',
+      args: ['--format', 'bom'] },
+    { label: 'KiCad schematic', ending: 'kicad_sch', type: 'text/plain',
+      args: ['--format', 'kicad'] },
     { label: 'SVG plot', ending: 'svg', type: 'image/svg+xml', plot: true },
   ];
 
@@ -90,7 +133,12 @@
     label.htmlFor = id;
     label.textContent = field.label;
     let input;
-    if (field.type === 'choice') {
+    if (field.type === 'list') {
+      input = document.createElement('textarea');
+      input.rows = 4;
+      input.spellcheck = false;
+      input.setAttribute('autocapitalize', 'off');
+    } else if (field.type === 'choice') {
       input = document.createElement('select');
       for (const choice of field.choices) input.add(new Option(choice[1], choice[0]));
     } else {
@@ -142,10 +190,16 @@
   function showFieldsOfKind() {
     const kind = inputs.design.value;
     for (const field of kFields) {
-      const hidden = (field.only && field.only !== kind) || (field.needs && !inputs[field.needs].checked);
+      const hidden = (field.only && field.only !== kind) || (field.needs && !needed(field.needs));
       field.box.hidden = !!hidden;
       if (field.labelFor) labels[field.key].textContent = field.labelFor[kind] || field.label;
     }
+  }
+
+  // A switch that must be on, or a choice and the value it must have.
+  function needed(needs) {
+    if (Array.isArray(needs)) return inputs[needs[0]].value === needs[1];
+    return inputs[needs].checked;
   }
 
   function fieldUsed(field) {
@@ -158,15 +212,37 @@
     for (const field of kFields) {
       if (!fieldUsed(field)) continue;
       const input = inputs[field.key];
+      const value = input.value.trim();
       if (field.type === 'switch') {
         if (input.checked) args.push(field.option);
+      } else if (field.type === 'list') {
+        // written to its file instead (stockFiles)
       } else if (!field.option) {
-        args.push(input.value.trim());
-      } else if (input.value.trim() !== '') {
-        args.push(field.option, input.value.trim());
+        if (!field.bare || value !== '') args.push(value);
+      } else if (field.file && value === 'stock') {
+        args.push(field.option, field.file);
+      } else if (field.many && value !== '') {
+        args.push(field.option, ...value.split(/[\s,]+/).filter((v) => v !== ''));
+      } else if (value !== '') {
+        args.push(field.option, value);
       }
     }
     return args;
+  }
+
+  // The stock lists the fields use, as the files the command is given: [name, text].
+  function stockFiles() {
+    const files = [];
+    for (const field of kFields) {
+      if (field.file && fieldUsed(field) && inputs[field.key].value === 'stock') {
+        files.push([field.file, inputs[field.list].value]);
+      }
+    }
+    return files;
+  }
+
+  function writeStockFiles(files) {
+    for (const file of files) FS.writeFile(file[0], file[1]);
   }
 
   // The address of the design: its fields that differ from the initial ones, the kind always.
@@ -177,6 +253,11 @@
       const input = inputs[field.key];
       if (field.type === 'switch') {
         if (input.checked) parts.set(field.key, '1');
+      } else if (field.type === 'list') {
+        const text = input.value.trim();
+        if (text !== '' && encodeURIComponent(text).length <= kLongestListInAddress) {
+          parts.set(field.key, text);
+        }
       } else if (field.key === 'design' || input.value.trim() !== (field.initial || '')) {
         parts.set(field.key, input.value.trim());
       }
@@ -251,7 +332,8 @@
 
   // A name of the JSON's as words, its unit in brackets: "lower_error_percent" is "lower
   // error (%)".
-  const kUnits = { hz: 'Hz', percent: '%', db: 'dB', ohms: '\u03a9', farads: 'F' };
+  const kUnits = { hz: 'Hz', percent: '%', db: 'dB', ohms: '\u03a9', farads: 'F', deg: 'degrees',
+                   s: 's' };
   function words(key) {
     const parts = key.split('_');
     const unit = parts.length > 1 ? kUnits[parts[parts.length - 1]] : undefined;
@@ -347,6 +429,49 @@
       }
       tables.append(table('Alternatives', ['Choice', 'Parts', 'Ohms', 'Figures'], rows));
     }
+    if (report.part_sets) showPartSets(report.part_sets);
+    if (report.at) {
+      tables.append(table('Gain and phase', ['Frequency (Hz)', 'Gain (dB)', 'Phase (degrees)'],
+                          report.at.map((at) => [at.hz, at.gain_db, at.phase_deg])));
+    }
+    if (report.search) showSearch(report.search);
+  }
+
+  function showPartSets(sets) {
+    const rows = Object.keys(sets).map((name) => {
+      const set = sets[name];
+      const low = 'min_ohms' in set ? set.min_ohms : set.min_farads;
+      const high = 'max_ohms' in set ? set.max_ohms : set.max_farads;
+      return [words(name), set.set, low === undefined ? null : low,
+              high === undefined ? null : high, 'values' in set ? set.values : null];
+    });
+    tables.append(table('Part sets', ['Parts', 'Set', 'From', 'To', 'Values'], rows));
+  }
+
+  // A part of a search's result: its value, or a pair's two values and how they are joined.
+  function searchPart(part) {
+    const unit = 'ohms' in part ? ' \u03a9' : ' F';
+    const values = part.values_ohms || part.values_farads;
+    if (values) return values.join(part.connection === 'parallel' ? ' \u2225 ' : ' + ') + unit;
+    return ('ohms' in part ? part.ohms : part.farads) + unit;
+  }
+
+  // The search: what it looked at, then its results in their order, each result's parts and
+  // figures in a cell of their own (as the alternatives' are), so that the table fits a phone.
+  function showSearch(search) {
+    const settings = Object.keys(search).filter((key) => key !== 'results')
+        .map((key) => [words(key), search[key]]);
+    tables.append(table('Search', ['Setting', 'Value'], settings));
+    const rows = search.results.map((result, i) => [
+      i + 1,
+      Object.keys(result.parts).map((name) => name + ' ' + searchPart(result.parts[name]))
+          .join('\n'),
+      Object.keys(result.achieved).map((key) => words(key) + ' ' + cellText(result.achieved[key]))
+          .join('\n'),
+      result.distinct_values, result.part_count]);
+    const made = table('Search results', ['#', 'Parts', 'Figures', 'Values', 'Parts'], rows);
+    made.classList.add('lines');  // a part or a figure a line
+    tables.append(made);
   }
 
   function showPlot(bytes) {
@@ -377,6 +502,8 @@
     if (!runtimeReady) return;
     const mine = ++generation;
     const args = argumentsOfFields();
+    const files = stockFiles();
+    writeStockFiles(files);
     commandText.textContent = 'tolvanek design ' + args.map(quoted).join(' ');
     const text = runDesign(args);
     ++state.runs;
@@ -389,7 +516,7 @@
       ++state.done;
       return;
     }
-    last = { args };
+    last = { args, files };
     results.hidden = false;
     results.setAttribute('aria-busy', 'true');
     report.textContent = decoder.decode(text.out);
@@ -450,7 +577,8 @@
       if (argument.startsWith('-')) break;
       named.push(argument);
     }
-    return 'tolvanek-' + named.join('-').replace(/[^A-Za-z0-9.-]+/g, '_') + '.' + download.ending;
+    return 'tolvanek-' + named.join('-').replace(/[^A-Za-z0-9.-]+/g, '_') + (download.tail || '') +
+        '.' + download.ending;
   }
 
   function save(bytes, download) {
@@ -470,6 +598,7 @@
     button.setAttribute('aria-label', 'Download the ' + download.label);
     button.addEventListener('click', () => {
       if (!last) return;
+      writeStockFiles(last.files);  // as they were for these results
       if (download.plot && !last.plot) {  // asked for before its step
         const run = runWithPlot(last.args.concat(['--format', 'json']));
         if (run.status !== 0) {
@@ -479,8 +608,7 @@
         last.plot = run.plot;
       }
       if (download.plot) return save(last.plot, download);
-      if (download.ending === 'json' && last.json) return save(last.json, download);
-      if (download.ending === 'csv' && last.csv) return save(last.csv, download);
+      if (download.kept && last[download.kept]) return save(last[download.kept], download);
       const run = runDesign(last.args.concat(download.args));
       if (run.status !== 0) {
         problem.textContent = decoder.decode(run.err).trim();
