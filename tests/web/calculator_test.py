@@ -523,17 +523,18 @@ async def screenshots(args, folder):
     try:
         address = ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&capacitors=E12"
                    "&resistors=E96&search=1&best=3")
-        # Both at the search's tables.
+        # The wide one at the form and the results' start, the phone at the search's table.
         for width, height, ratio, mobile, name, top in (
-                (1280, 800, 1, False, "web-calculator.png", "Search"),
+                (1280, 800, 1, False, "web-calculator.png", None),
                 (360, 740, 2, True, "web-calculator-phone.png", "Search results")):
             await browser.resize(width, height, ratio, mobile)
             await browser.send("Page.navigate", url="about:blank")
             await asyncio.sleep(0.2)
             await browser.send("Page.navigate", url=args.page.as_uri() + "#" + address)
             await computed(browser, 1)
-            await browser.evaluate(f"""[...document.querySelectorAll('#calc-tables table')]
-                .find((t) => t.caption.textContent === {top!r}).scrollIntoView()""")
+            if top:
+                await browser.evaluate(f"""[...document.querySelectorAll('#calc-tables table')]
+                    .find((t) => t.caption.textContent === {top!r}).scrollIntoView()""")
             await asyncio.sleep(0.3)
             shot = await browser.send("Page.captureScreenshot", format="png")
             (pathlib.Path(args.screenshots) / name).write_bytes(base64.b64decode(shot["data"]))

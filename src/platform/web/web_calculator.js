@@ -334,11 +334,35 @@
   // error (%)".
   const kUnits = { hz: 'Hz', percent: '%', db: 'dB', ohms: '\u03a9', farads: 'F', deg: 'degrees',
                    s: 's' };
+  // A key as words, its unit left to the value: "lower_hz" is "lower".
   function words(key) {
     const parts = key.split('_');
-    const unit = parts.length > 1 ? kUnits[parts[parts.length - 1]] : undefined;
-    if (unit) parts.pop();
-    return parts.join(' ') + (unit ? ' (' + unit + ')' : '');
+    if (parts.length > 1 && kUnits[parts[parts.length - 1]]) parts.pop();
+    return parts.join(' ');
+  }
+
+  // The tables are for reading: six significant digits, hertz, ohms, farads and seconds with
+  // their prefix (4700 ohms is "4.7 kΩ"); the text report and the downloads keep every digit.
+  const kPrefixes = [[1e12, 'T'], [1e9, 'G'], [1e6, 'M'], [1e3, 'k'], [1, ''], [1e-3, 'm'],
+                     [1e-6, '\u00b5'], [1e-9, 'n'], [1e-12, 'p'], [1e-15, 'f']];
+  const kPrefixed = ['hz', 'ohms', 'farads', 's'];
+  function digits(value) {
+    return String(Number(value.toPrecision(6)));
+  }
+  function engineering(value, unit) {
+    if (value === 0 || !isFinite(value)) return digits(value) + ' ' + unit;
+    const size = Math.abs(Number(value.toPrecision(6)));
+    const [scale, prefix] = kPrefixes.find(([least]) => size >= least) ||
+                            kPrefixes[kPrefixes.length - 1];
+    return digits(value / scale) + ' ' + prefix + unit;
+  }
+  // A value of the report as a table shows it, by its key's unit.
+  function shown(key, value) {
+    if (typeof value !== 'number') return cellText(value);
+    const unit = key.split('_').pop();
+    if (!kUnits[unit] || !key.includes('_')) return cellText(value);  // counts, seeds: whole
+    if (kPrefixed.includes(unit)) return engineering(value, kUnits[unit]);
+    return digits(value) + (unit === 'deg' ? '\u00b0' : ' ' + kUnits[unit]);
   }
 
   function cellText(value) {
@@ -378,7 +402,7 @@
     tables.replaceChildren();
     const parts = Object.keys(report.parts).map((name) => {
       const part = report.parts[name];
-      const value = 'ohms' in part ? part.ohms + ' \u03a9' : part.farads + ' F';
+      const value = 'ohms' in part ? engineering(part.ohms, '\u03a9') : engineering(part.farads, 'F');
       return [name, value, part.panel];
     });
     tables.append(table('Parts', ['Part', 'Value', 'As the program shows it'], parts));
@@ -386,14 +410,16 @@
     for (const key of Object.keys(report.achieved)) {
       const value = report.achieved[key];
       if (Array.isArray(value) && !value.length) continue;
-      achieved.push([words(key), value]);
+      achieved.push([words(key), shown(key, value)]);
     }
-    const requested = Object.keys(report.requested).map((key) => [words(key), report.requested[key]]);
+    const requested = Object.keys(report.requested)
+        .map((key) => [words(key), shown(key, report.requested[key])]);
     tables.append(table('Requested', ['Figure', 'Value'], requested));
     tables.append(table('Achieved', ['Figure', 'Value'], achieved));
     if (report.circuit) {
       tables.append(table('Circuit', ['Part', 'Value'],
-                          Object.keys(report.circuit).map((key) => [words(key), report.circuit[key]])));
+                          Object.keys(report.circuit)
+                              .map((key) => [words(key), shown(key, report.circuit[key])])));
     }
     if (report.spread) {
       const figures = [];
@@ -401,10 +427,10 @@
       for (const key of Object.keys(report.spread)) {
         const value = report.spread[key];
         if (value && typeof value === 'object' && !Array.isArray(value)) {
-          figures.push([words(key), value.nominal, value.worst_lowest, value.worst_highest,
-                        value.p5, value.p50, value.p95]);
+          figures.push([words(key), ...[value.nominal, value.worst_lowest, value.worst_highest,
+                                          value.p5, value.p50, value.p95].map((v) => shown(key, v))]);
         } else {
-          settings.push([words(key), value]);
+          settings.push([words(key), shown(key, value)]);
         }
       }
       tables.append(table('Spread', ['Setting', 'Value'], settings));
@@ -420,8 +446,9 @@
           if (choice && typeof choice === 'object' && !Array.isArray(choice)) {
             const figures = Object.keys(choice)
                 .filter((k) => !['parts', 'ohms', 'values_ohms', 'connection'].includes(k))
-                .map((k) => words(k) + ' ' + cellText(choice[k])).join('; ');
-            rows.push([name + ' ' + words(key), choice.parts, choice.ohms, figures]);
+                .map((k) => words(k) + ' ' + shown(k, choice[k])).join('; ');
+            rows.push([name + ' ' + words(key), choice.parts, shown('ohms', choice.ohms),
+                       figures]);
           } else {
             rows.push([name + ' ' + words(key), cellText(choice), '', '']);
           }
@@ -431,8 +458,9 @@
     }
     if (report.part_sets) showPartSets(report.part_sets);
     if (report.at) {
-      tables.append(table('Gain and phase', ['Frequency (Hz)', 'Gain (dB)', 'Phase (degrees)'],
-                          report.at.map((at) => [at.hz, at.gain_db, at.phase_deg])));
+      tables.append(table('Gain and phase', ['Frequency', 'Gain', 'Phase'],
+                          report.at.map((at) => [shown('hz', at.hz), shown('gain_db', at.gain_db),
+                                                 shown('phase_deg', at.phase_deg)])));
     }
     if (report.search) showSearch(report.search);
   }
@@ -442,18 +470,22 @@
       const set = sets[name];
       const low = 'min_ohms' in set ? set.min_ohms : set.min_farads;
       const high = 'max_ohms' in set ? set.max_ohms : set.max_farads;
-      return [words(name), set.set, low === undefined ? null : low,
-              high === undefined ? null : high, 'values' in set ? set.values : null];
+      const unit = 'min_ohms' in set ? 'min_ohms' : 'min_farads';
+      return [words(name), set.set, low === undefined ? null : shown(unit, low),
+              high === undefined ? null : shown(unit, high), 'values' in set ? set.values : null];
     });
     tables.append(table('Part sets', ['Parts', 'Set', 'From', 'To', 'Values'], rows));
   }
 
   // A part of a search's result: its value, or a pair's two values and how they are joined.
   function searchPart(part) {
-    const unit = 'ohms' in part ? ' \u03a9' : ' F';
+    const unit = 'ohms' in part ? '\u03a9' : 'F';
     const values = part.values_ohms || part.values_farads;
-    if (values) return values.join(part.connection === 'parallel' ? ' \u2225 ' : ' + ') + unit;
-    return ('ohms' in part ? part.ohms : part.farads) + unit;
+    if (values) {
+      return values.map((v) => engineering(v, unit))
+          .join(part.connection === 'parallel' ? ' \u2225 ' : ' + ');
+    }
+    return engineering('ohms' in part ? part.ohms : part.farads, unit);
   }
 
   // The search: what it looked at, then its results in their order, each result's parts and
@@ -466,7 +498,7 @@
       i + 1,
       Object.keys(result.parts).map((name) => name + ' ' + searchPart(result.parts[name]))
           .join('\n'),
-      Object.keys(result.achieved).map((key) => words(key) + ' ' + cellText(result.achieved[key]))
+      Object.keys(result.achieved).map((key) => words(key) + ' ' + shown(key, result.achieved[key]))
           .join('\n'),
       result.distinct_values, result.part_count]);
     const made = table('Search results', ['#', 'Parts', 'Figures', 'Values', 'Parts'], rows);
