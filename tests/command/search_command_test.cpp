@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "command/design_command.h"
 #include "command/joint_search.h"
 #include "platform/files/host_file_system.h"
-#include "support/scratch_folder.h"
 
 namespace tolvanek {
 namespace {
@@ -200,8 +198,8 @@ TEST(SearchOption, WritesARowForEachResultInCsv) {
   EXPECT_EQ(rows, 3);
 }
 
-// In a circuit a low pass's results give their passband gain: the same as the report of a
-// design made of that result's parts alone (stock files holding only them).
+// In a circuit a low pass's results give their passband gain: at DC the source, R1 and the
+// load's resistance divide, RL / (Rs + R1 + RL).
 TEST(SearchOption, GivesEachLoadedResultsPassbandGain) {
   AnalysisArguments a = searching("3");
   a.sourceOhms = "1k";
@@ -211,22 +209,12 @@ TEST(SearchOption, GivesEachLoadedResultsPassbandGain) {
   a.partSets.resistors = "E24";
   const Outcome run = design({"lowpass", "10k"}, a, "json");
   ASSERT_EQ(run.status, 0) << run.err;
-  testing::ScratchFolder scratch;
-  for (const json& result : json::parse(run.out).at("search").at("results")) {
-    const auto write = [&scratch](const char* name, double value) {
-      std::ofstream file(scratch.path() / name);
-      file.precision(17);
-      file << value << "\n";
-      return (scratch.path() / name).string();
-    };
-    AnalysisArguments alone;
-    alone.sourceOhms = a.sourceOhms, alone.loadOhms = a.loadOhms, alone.loadFarads = a.loadFarads;
-    alone.partSets.resistors = write("r.txt", result.at("parts").at("R1").at("ohms"));
-    alone.partSets.capacitors = write("c.txt", result.at("parts").at("C1").at("farads"));
-    const Outcome single = design({"lowpass", "10k"}, alone, "json");
-    ASSERT_EQ(single.status, 0) << single.err;
-    EXPECT_EQ(result.at("achieved").at("passband_gain_db"),
-              json::parse(single.out).at("achieved").at("passband_gain_db"))
+  const json report = json::parse(run.out);
+  ASSERT_EQ(report.at("search").at("results").size(), 3u);
+  for (const json& result : report.at("search").at("results")) {
+    const double r1 = result.at("parts").at("R1").at("ohms");
+    EXPECT_NEAR(result.at("achieved").at("passband_gain_db").get<double>(),
+                20 * std::log10(10e3 / (1e3 + r1 + 10e3)), 1e-9)
         << result.dump();
   }
 }
