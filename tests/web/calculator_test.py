@@ -104,6 +104,9 @@ CASES = {
     # At a phone's 360 x 740 nothing scrolls sideways; the results can be selected; every
     # field is named.
     "calculator_narrow": Case("narrow"),
+    # While a slow design is made, the page answers at once and the program's view takes a key
+    # and draws it; a change meanwhile supersedes the design.
+    "calculator_responsive": Case("responsive"),
 }
 
 
@@ -516,6 +519,61 @@ async def check_narrow(browser, args, case, folder):
     check(not unnamed, f"unnamed: {unnamed}")
 
 
+# A design that takes the command seconds in the page: a loaded band-pass search over E12 x E96.
+SLOW_DESIGN = ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&loadf=100p&capacitors=E12"
+               "&resistors=E96&search=1")
+# The longest the page's main thread may be busy while the design is made.
+LONGEST_GAP_MS = 100
+
+
+async def check_responsive(browser, args, case, folder):
+    status = await browser.open(args.page)
+    await browser.press("Enter", 0)  # past the title screen, to the menu's entry
+    status = await browser.idle(keys_taken=status["keysTaken"] + 1)
+    before = await browser.canvas()
+    # The slow design, opened by its address in the open page; the page's timers watched for
+    # the longest gap between them while it is made.
+    await browser.evaluate(f"""(() => {{
+        window.longestGap = 0;
+        let at = performance.now();
+        const look = () => {{
+          const now = performance.now();
+          window.longestGap = Math.max(window.longestGap, now - at);
+          at = now;
+          if (window.tolvanekCalculator.done === 0) setTimeout(look, 5);
+        }};
+        look();
+        location.hash = {'#' + SLOW_DESIGN!r}; }})()""")
+    shown = await browser.evaluate("""[window.tolvanekCalculator.worker,
+        document.getElementById('calc-progress').textContent]""")
+    check(shown == [True, "Designing\u2026"], f"the design is not made in a worker: {shown}")
+    # The program's view, meanwhile, takes a key and draws it.
+    await browser.evaluate("document.getElementById('view-program').click()")
+    await browser.press("5", 0)
+    taken = await browser.idle(keys_taken=status["keysTaken"] + 1)
+    drawn = await browser.canvas()
+    busy = await browser.evaluate("window.tolvanekCalculator.done === 0")
+    check(busy, "the design ended before the key: it is not slow enough to show anything")
+    check(taken["keysTaken"] == status["keysTaken"] + 1 and differences(drawn, before),
+          f"the program's view did not take and draw a key while the design was made: {taken}")
+    # A change while the design is made supersedes it: only the new design's results are shown.
+    await browser.evaluate("location.hash = '#design=lowpass&f=2k2'")
+    state = await computed(browser, 1)
+    await asyncio.sleep(0.5)  # no result of the first design arrives later
+    state = json.loads(await browser.evaluate("JSON.stringify(window.tolvanekCalculator)"))
+    _, text = command(args, "lowpass 2k2 --tolerance 1")
+    shown = await browser.evaluate("""[document.getElementById('calc-report').textContent,
+        document.getElementById('calc-progress').textContent,
+        document.querySelectorAll('#calc-tables table').length, window.longestGap]""")
+    check(state["done"] == 1 and state["args"] == ["lowpass", "2k2", "--tolerance", "1"],
+          f"the superseded design: {state}")
+    check(shown[0].encode() == text and shown[1] == "",
+          "the superseded design's results were shown: " + first_difference(shown[0].encode(), text))
+    check(shown[3] < LONGEST_GAP_MS,
+          f"the page's main thread was busy for {shown[3]:.0f} ms while the design was made")
+    print(f"longest gap between the page's timers while designing: {shown[3]:.0f} ms")
+
+
 async def screenshots(args, folder):
     """The calculator at 1280 x 800 and at 360 x 740 for the docs."""
     browser = Browser(folder)
@@ -543,7 +601,7 @@ async def screenshots(args, folder):
 
 
 RUNNERS = {"designs": check_designs, "screen": check_screen, "address": check_address,
-           "keyboard": check_keyboard, "narrow": check_narrow}
+           "keyboard": check_keyboard, "narrow": check_narrow, "responsive": check_responsive}
 
 
 def main():

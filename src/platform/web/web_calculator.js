@@ -1,13 +1,14 @@
 // The page's second view, the calculator: a form whose every field is one option of the design
-// command, and the command's own results for it, computed in the page by the command's code
-// (webDesign) as the fields change: its text report, tables made from its JSON, its SVG plot,
+// command, and the command's own results for it, computed by the command's code (webDesign)
+// in a worker of the page as the fields change: its text report, tables made from its JSON, its SVG plot,
 // the program's result screen of the same design (webResultScreen) and its files to download.
 // The design stands in the page's address (#design=lowpass&f=1k&tolerance=5), so a link opens
 // it, and every change of a field changes the address.
 //
 // window.tolvanekCalculator tells how it stands, for the tests: `view`, `runs` (designs
 // begun), `done` (designs whose results are all shown), `status` (of the last), `args` (its
-// command line after "tolvanek design") and `downloads` (files handed to the browser).
+// command line after "tolvanek design"), `downloads` (files handed to the browser) and
+// `worker` (the designs are made in a worker, not in the page).
 //
 // (No destructuring here: the toolchain's minifier loses such names.)
 
@@ -103,7 +104,115 @@
   const kPlotFile = '/tmp/tolvanek-plot.svg';
   const kDelay = 200;  // milliseconds of quiet after a change before the design is made
 
-  const state = { view: 'program', runs: 0, done: 0, status: null, args: [], downloads: 0 };
+  // --- the command: run in a worker of its own, or in the page where none can start ---
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  function bytesAt(pointer, size) {
+    return Module.HEAPU8.slice(pointer, pointer + size);
+  }
+
+  // Runs `tolvanek design ARGS`; its exit status, standard output and standard error (bytes).
+  function runDesign(args) {
+    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
+    const room = Module._webCommandRoom(packed.length);
+    Module.HEAPU8.set(packed, room);
+    const status = Module._webDesign();
+    return {
+      status,
+      out: bytesAt(Module._webCommandOut(), Module._webCommandOutSize()),
+      err: bytesAt(Module._webCommandErr(), Module._webCommandErrSize()),
+    };
+  }
+
+  // The command with --plot: its report and the plot it wrote to the page's memory.
+  function runWithPlot(args) {
+    const run = runDesign(args.concat(['--plot', kPlotFile]));
+    run.plot = null;
+    if (run.status === 0) {
+      run.plot = FS.readFile(kPlotFile);
+      FS.unlink(kPlotFile);
+    }
+    return run;
+  }
+
+  function resultScreen(args) {
+    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
+    Module.HEAPU8.set(packed, Module._webCommandRoom(packed.length));
+    if (!Module._webResultScreen()) return null;
+    return bytesAt(Module._webPicture(), 640 * 480 * 4);
+  }
+
+
+  // A design's runs of the command, in the order the page shows their results, each giving a
+  // message for the page: the text report first (whose status decides whether the rest are
+  // made), then the JSON for the tables, the plot (with the CSV report, kept for its download;
+  // where that refuses an option, the alternatives, with a JSON one) and the result screen.
+  function designSteps(args, files) {
+    return [
+      () => {
+        writeStockFiles(files);
+        const text = runDesign(args);
+        return { step: 'text', status: text.status, out: text.out, err: text.err };
+      },
+      () => ({ step: 'json', out: runDesign(args.concat(['--format', 'json'])).out }),
+      () => {
+        const csv = runWithPlot(args.concat(['--format', 'csv']));
+        const plotted = csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']));
+        return { step: 'plot', csv: csv.status === 0 ? csv.out : null, plot: plotted.plot };
+      },
+      () => ({ step: 'screen', pixels: resultScreen(args) }),
+    ];
+  }
+
+  // The bytes a message carries, handed over rather than copied.
+  function carried(message) {
+    const buffers = new Set();
+    for (const key of Object.keys(message)) {
+      if (message[key] instanceof Uint8Array) buffers.add(message[key].buffer);
+    }
+    return [...buffers];
+  }
+
+  // In the worker, this same script is the whole of it: the program's module without its
+  // run, answering a design request ({generation, args, files}) with a message for each of its
+  // steps. A design runs to its end; the page ends a worker whose design it no longer wants.
+  function serveDesigns() {
+    Module.noInitialRun = true;
+    let ready = false;
+    let waiting = null;  // only the latest request made before the module was ready
+    const serve = (request) => {
+      const steps = designSteps(request.args, request.files);
+      for (let i = 0; i < steps.length; ++i) {
+        const message = steps[i]();
+        message.generation = request.generation;
+        self.postMessage(message, carried(message));
+        if (message.step === 'text' && message.status !== 0) break;
+      }
+    };
+    self.onmessage = (event) => {
+      if (ready) serve(event.data);
+      else waiting = event.data;
+    };
+    Module.onRuntimeInitialized = () => {
+      ready = true;
+      self.postMessage({ step: 'ready' });
+      if (waiting) serve(waiting);
+      waiting = null;
+    };
+  }
+
+  if (typeof document === 'undefined') {
+    serveDesigns();
+    return;
+  }
+  // The page's own script, whole, for the worker (it runs while the page's script element is
+  // the current one).
+  const pageScript = document.currentScript ? document.currentScript.textContent : null;
+
+  const state = { view: 'program', runs: 0, done: 0, status: null, args: [], downloads: 0,
+                  worker: false };
   window.tolvanekCalculator = state;
 
   const body = document.body;
@@ -120,6 +229,7 @@
   const plot = document.getElementById('calc-plot');
   const screen = document.getElementById('calc-screen');
   const downloadsBox = document.getElementById('calc-downloads');
+  const progress = document.getElementById('calc-progress');
 
   // --- the form, made from the table ---
 
@@ -279,46 +389,6 @@
   function quoted(argument) {
     return /^[A-Za-z0-9_.,:+%\/=-]+$/.test(argument) ? argument
         : "'" + argument.replace(/'/g, "'\\''") + "'";
-  }
-
-  // --- the command, run in the page ---
-
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-
-  function bytesAt(pointer, size) {
-    return Module.HEAPU8.slice(pointer, pointer + size);
-  }
-
-  // Runs `tolvanek design ARGS`; its exit status, standard output and standard error (bytes).
-  function runDesign(args) {
-    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
-    const room = Module._webCommandRoom(packed.length);
-    Module.HEAPU8.set(packed, room);
-    const status = Module._webDesign();
-    return {
-      status,
-      out: bytesAt(Module._webCommandOut(), Module._webCommandOutSize()),
-      err: bytesAt(Module._webCommandErr(), Module._webCommandErrSize()),
-    };
-  }
-
-  // The command with --plot: its report and the plot it wrote to the page's memory.
-  function runWithPlot(args) {
-    const run = runDesign(args.concat(['--plot', kPlotFile]));
-    run.plot = null;
-    if (run.status === 0) {
-      run.plot = FS.readFile(kPlotFile);
-      FS.unlink(kPlotFile);
-    }
-    return run;
-  }
-
-  function resultScreen(args) {
-    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
-    Module.HEAPU8.set(packed, Module._webCommandRoom(packed.length));
-    if (!Module._webResultScreen()) return null;
-    return bytesAt(Module._webPicture(), 640 * 480 * 4);
   }
 
   // --- the results ---
@@ -524,61 +594,131 @@
   // What was computed last, for the downloads.
   let last = null;
 
-  // A design is made in steps, the text report first: each run of the command may take a
-  // while (the spread of a loaded design takes seconds here), and between them the page
-  // stays responsive. A change of the fields meanwhile drops the rest of the steps.
+  // A design is made in steps (designSteps), in the worker, while the page and the program's
+  // view go on: the spread of a loaded design takes seconds. A change of the fields meanwhile
+  // supersedes the design: the worker still making it is ended and a new one started, and a
+  // result of an older design is never shown.
   let generation = 0;
+  let request = null;      // the design asked for last
+  let worker;              // undefined until the first design; null where none can run
+  let workerURL = null;
+  let workerReady = false;  // its module is instantiated
+  let workerBusy = false;   // a design is being made in it
+
+  function startWorker() {
+    try {
+      if (!workerURL) {
+        workerURL = URL.createObjectURL(new Blob([pageScript], { type: 'text/javascript' }));
+      }
+      worker = new Worker(workerURL);
+      state.worker = true;
+    } catch (error) {
+      state.worker = false;
+      worker = null;
+      return;
+    }
+    workerReady = false;
+    workerBusy = false;
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.step === 'ready') {
+        workerReady = true;
+        return;
+      }
+      if (message.generation === generation && (message.step === 'screen' ||
+          (message.step === 'text' && message.status !== 0))) {
+        workerBusy = false;
+      }
+      take(message);
+    };
+    // A worker that cannot start (a browser that refuses one made from the page's own text):
+    // the designs are made in the page instead.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      worker = null;
+      state.worker = false;
+      if (request) runInPage(request);
+    };
+  }
+
+  function send(asked) {
+    if (worker === undefined) startWorker();
+    if (!worker) return runInPage(asked);
+    if (workerBusy && workerReady) {
+      // A design cannot be interrupted: the worker making it goes, with it.
+      worker.terminate();
+      startWorker();
+      if (!worker) return runInPage(asked);
+    }
+    workerBusy = true;
+    worker.postMessage(asked);
+  }
+
+  // Without a worker: the same steps in the page, a step at a time.
+  function runInPage(asked) {
+    const steps = designSteps(asked.args, asked.files);
+    const next = () => {
+      if (asked.generation !== generation) return;
+      const message = steps.shift()();
+      message.generation = asked.generation;
+      take(message);
+      if (steps.length && !(message.step === 'text' && message.status !== 0)) {
+        setTimeout(next, 0);
+      }
+    };
+    setTimeout(next, 0);
+  }
 
   function compute() {
     timer = 0;
     if (!runtimeReady) return;
-    const mine = ++generation;
-    const args = argumentsOfFields();
-    const files = stockFiles();
-    writeStockFiles(files);
-    commandText.textContent = 'tolvanek design ' + args.map(quoted).join(' ');
-    const text = runDesign(args);
+    request = { generation: ++generation, args: argumentsOfFields(), files: stockFiles() };
+    commandText.textContent = 'tolvanek design ' + request.args.map(quoted).join(' ');
     ++state.runs;
-    state.status = text.status;
-    state.args = args;
-    problem.textContent = decoder.decode(text.err).trim();
-    if (text.status !== 0) {
-      last = null;
-      results.hidden = true;
-      ++state.done;
-      return;
-    }
-    last = { args, files };
-    results.hidden = false;
+    state.args = request.args;
+    progress.textContent = 'Designing\u2026';
     results.setAttribute('aria-busy', 'true');
-    report.textContent = decoder.decode(text.out);
-    const steps = [
-      () => {
-        last.json = runDesign(args.concat(['--format', 'json'])).out;
-        showTables(JSON.parse(decoder.decode(last.json)));
-      },
-      () => {
-        // The plot comes with the CSV report, kept for its download; where that refuses an
-        // option (the alternatives), with a JSON one.
-        const csv = runWithPlot(args.concat(['--format', 'csv']));
-        if (csv.status === 0) last.csv = csv.out;
-        last.plot = (csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']))).plot;
-        showPlot(last.plot);
-      },
-      () => showScreen(resultScreen(args)),
-    ];
-    const next = () => {
-      if (mine !== generation) return;
-      const step = steps.shift();
-      if (!step) {
-        results.removeAttribute('aria-busy');
-        ++state.done;
+    send(request);
+  }
+
+  function designed() {
+    progress.textContent = '';
+    results.removeAttribute('aria-busy');
+    ++state.done;
+  }
+
+  // A step's results, shown as they come; those of an older design are dropped.
+  function take(message) {
+    if (message.generation !== generation) return;
+    switch (message.step) {
+      case 'text':
+        state.status = message.status;
+        problem.textContent = decoder.decode(message.err).trim();
+        if (message.status !== 0) {
+          last = null;
+          results.hidden = true;
+          return designed();
+        }
+        last = { args: request.args, files: request.files };
+        results.hidden = false;
+        report.textContent = decoder.decode(message.out);
+        // Nothing of the design before stays beside this one's report.
+        tables.replaceChildren();
+        showPlot(null);
+        showScreen(null);
         return;
-      }
-      step();
-      setTimeout(next, 0);
-    };
-    setTimeout(next, 0);
+      case 'json':
+        last.json = message.out;
+        return showTables(JSON.parse(decoder.decode(message.out)));
+      case 'plot':
+        if (message.csv) last.csv = message.csv;
+        last.plot = message.plot;
+        return showPlot(message.plot);
+      case 'screen':
+        showScreen(message.pixels);
+        return designed();
+    }
   }
 
   let timer = 0;

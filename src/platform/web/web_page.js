@@ -13,6 +13,9 @@
 (function () {
   'use strict';
 
+  // In the calculator's worker (the same script) there is no page to run.
+  if (typeof document === 'undefined') return;
+
   const kWidth = 640;
   const kHeight = 480;
   // Blinking characters and the cursor: a quarter second on, a quarter second off.
