@@ -567,8 +567,8 @@ async def check_responsive(browser, args, case, folder):
         document.querySelectorAll('#calc-tables table').length, window.longestGap]""")
     check(state["done"] == 1 and state["args"] == ["lowpass", "2k2", "--tolerance", "1"],
           f"the superseded design: {state}")
-    check(shown[0].encode() == text and shown[1] == "",
-          "the superseded design's results were shown: " + first_difference(shown[0].encode(), text))
+    check(shown[0].encode() == text and shown[1] == "", "the superseded design's results were "
+          "shown: " + first_difference(shown[0].encode(), text))
     check(shown[3] < LONGEST_GAP_MS,
           f"the page's main thread was busy for {shown[3]:.0f} ms while the design was made")
     print(f"longest gap between the page's timers while designing: {shown[3]:.0f} ms")

@@ -1,7 +1,8 @@
 // The page's second view, the calculator: a form whose every field is one option of the design
 // command, and the command's own results for it, computed by the command's code (webDesign)
-// in a worker of the page as the fields change: its text report, tables made from its JSON, its SVG plot,
-// the program's result screen of the same design (webResultScreen) and its files to download.
+// in a worker of the page as the fields change: its text report, tables made from its JSON,
+// its SVG plot, the program's result screen of the same design (webResultScreen) and its
+// files to download.
 // The design stands in the page's address (#design=lowpass&f=1k&tolerance=5), so a link opens
 // it, and every change of a field changes the address.
 //
