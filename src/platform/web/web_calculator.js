@@ -678,6 +678,7 @@
     commandText.textContent = 'tolvanek design ' + request.args.map(quoted).join(' ');
     ++state.runs;
     state.args = request.args;
+    last = null;  // no download of the design before until this one's report has come
     progress.textContent = 'Designing\u2026';
     results.setAttribute('aria-busy', 'true');
     send(request);
