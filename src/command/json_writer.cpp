@@ -190,7 +190,7 @@ nlohmann::ordered_json reportJson(const ReportRecord& a) {
   nlohmann::ordered_json j = designJson(report);
   addFurtherFigures(j, a);
   if (a.analysis.series) j["series"] = std::string(nameOf(*a.analysis.series));
-  if (a.analysis.sets.given) j["part_sets"] = partSetsJson(a.analysis.sets, report.table);
+  if (a.analysis.sets.named) j["part_sets"] = partSetsJson(a.analysis.sets, report.table);
   if (a.exact) {
     j["compensation"] = {{"exact_R1_ohms", a.exact->r1}, {"exact_R2_ohms", a.exact->r2}};
   }

@@ -163,7 +163,8 @@ std::string PartSet::name(bool capacitors) const {
 
 PartSets partSetsOf(const PartSetArguments& a, std::string_view series) {
   PartSets sets;
-  sets.given = a.given() || !series.empty();
+  sets.named = a.given();
+  sets.given = sets.named || !series.empty();
   readCapacitorSet(a.capacitors, sets.capacitors);
   if (!a.capRange.empty()) readCapacitorRange(a.capRange, sets.capacitors);
   readResistorSet(a.resistors, series, sets.resistors);

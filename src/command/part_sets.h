@@ -53,6 +53,7 @@ struct PartSet {
 
 struct PartSets {
   bool given = false;  // a set option was typed (--series among them)
+  bool named = false;  // one beside --series: JSON gives the sets only then, as --series did not
   PartSet capacitors = PartSet::within(100e-12, 10e-6);
   PartSet resistors = PartSet::within(100, 1e6);
 
