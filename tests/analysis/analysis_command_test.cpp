@@ -17,10 +17,9 @@
 #include <sstream>
 
 #include "command/analysis/response_plot.h"
-#include "command/design_command.h"
 #include "command/network/band_pass.h"
 #include "command/network/twin_t_notch.h"
-#include "platform/files/host_file_system.h"
+#include "support/design_in_process.h"
 #include "support/scratch_folder.h"
 
 namespace tolvanek {
@@ -29,30 +28,17 @@ namespace {
 using nlohmann::json;
 using testing::ScratchFolder;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = testing::DesignOutcome;
 
 // One run of the command: KIND FREQUENCY... with the analysis options, the format and the
 // tolerance as typed (empty for none); `batch` in place of the line's design.
 Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
                std::string format = "", std::string tolerance = "", std::string batch = "") {
-  DesignOptions options;
-  if (batch.empty()) {
-    options.kind = line.front();
-    options.frequencies.assign(line.begin() + 1, line.end());
-  }
-  options.batch = batch;
-  options.format = format;
-  options.tolerance = tolerance;
-  options.driveC = TOLVANEK_BUILD_DRIVE_C;
-  options.analysis = analysis;
-  HostFileSystem files;
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = runDesignCommand(options, files, in, out, err);
-  return {status, out.str(), err.str()};
+  return testing::runDesignInProcess({.line = std::move(line),
+                                      .analysis = analysis,
+                                      .format = std::move(format),
+                                      .tolerance = std::move(tolerance),
+                                      .batch = std::move(batch)});
 }
 
 AnalysisArguments spread() {

@@ -7,37 +7,25 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "command/design_command.h"
 #include "command/joint_search.h"
-#include "platform/files/host_file_system.h"
+#include "support/design_in_process.h"
 
 namespace tolvanek {
 namespace {
 
 using nlohmann::json;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = testing::DesignOutcome;
 
+// A batch of "-" reads one line, a 1 kHz low pass.
 Outcome design(std::vector<std::string> line, const AnalysisArguments& analysis,
                std::string format = "", std::string batch = "", bool utf8 = true) {
-  DesignOptions options;
-  if (batch.empty()) {
-    options.kind = line.front();
-    options.frequencies.assign(line.begin() + 1, line.end());
-  }
-  options.batch = batch;
-  options.format = format;
-  options.driveC = TOLVANEK_BUILD_DRIVE_C;
-  options.analysis = analysis;
-  options.utf8 = utf8;
-  HostFileSystem files;
-  std::istringstream in("lowpass,1k,,1\n");
-  std::ostringstream out, err;
-  const int status = runDesignCommand(options, files, in, out, err);
-  return {status, out.str(), err.str()};
+  return testing::runDesignInProcess({.line = std::move(line),
+                                      .analysis = analysis,
+                                      .format = std::move(format),
+                                      .batch = std::move(batch),
+                                      .input = "lowpass,1k,,1\n",
+                                      .utf8 = utf8});
 }
 
 AnalysisArguments searching(std::string best = "", std::string neighbours = "") {
