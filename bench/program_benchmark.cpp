@@ -30,9 +30,9 @@ std::string passScript(int passes) {
   return script + "5\n";
 }
 
-void designPass(benchmark::State& bench) {
-  const int passes = static_cast<int>(bench.range(0));
-  const std::string keys = passScript(passes);
+// Runs the program on `keys`, `passes` design passes that end at the menu's 5, and counts
+// the time per pass.
+void runPasses(benchmark::State& bench, const std::string& keys, int passes) {
   HostFileSystem files;
   for (auto _ : bench) {
     HeadlessPlatform platform{HeadlessOptions{readerOfText(keys), {}, nullptr, false}};
@@ -41,6 +41,12 @@ void designPass(benchmark::State& bench) {
   }
   bench.counters["per_pass"] = benchmark::Counter(
       passes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void designPass(benchmark::State& bench) {
+  const int passes = static_cast<int>(bench.range(0));
+  const std::string keys = passScript(passes);
+  runPasses(bench, keys, passes);
 }
 BENCHMARK(designPass)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -61,14 +67,7 @@ void kindPass(benchmark::State& bench) {
     keys += std::string(kind.keys) + kTolerances[bench.range(1)] + "\n\n";
   }
   keys += "5\n";
-  HostFileSystem files;
-  for (auto _ : bench) {
-    HeadlessPlatform platform{HeadlessOptions{readerOfText(keys), {}, nullptr, false}};
-    Program program(platform, files, TOLVANEK_BUILD_DRIVE_C);
-    if (program.run().status != 0) bench.SkipWithError("the design passes did not end at 5");
-  }
-  bench.counters["per_pass"] = benchmark::Counter(
-      kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  runPasses(bench, keys, kPasses);
 }
 // Kinds 0-3: low pass, high pass, band pass, notch; tolerances 0-2: 1, 5 and 10 %.
 BENCHMARK(kindPass)
