@@ -14,6 +14,33 @@
 namespace tolvanek {
 namespace {
 
+// The kind and the requested frequencies: the cutoff, or the band pass's lower and upper ones.
+template <typename Hertz>
+void appendRequested(std::string& row, FilterKind kind, Hertz frequency, Hertz upper) {
+  row += nameOf(kind);
+  row += ',';
+  if (kindInfo(kind).frequencies == 2) {
+    row += ',';
+    appendShortestText(row, frequency);
+    row += ',';
+    appendShortestText(row, upper);
+  } else {
+    appendShortestText(row, frequency);
+    row += ",,";
+  }
+}
+
+}  // namespace
+
+void appendRequestedFields(std::string& row, FilterKind kind, float frequency, float upper) {
+  appendRequested(row, kind, frequency, upper);
+}
+void appendRequestedFields(std::string& row, FilterKind kind, double frequency, double upper) {
+  appendRequested(row, kind, frequency, upper);
+}
+
+namespace {
+
 // A field as written, in double quotes when it holds a comma, a quote or a line end.
 void appendField(std::string& row, std::string_view text) {
   // A test of each character, which costs less than a search of the four for each of them.
@@ -133,19 +160,13 @@ void appendDesignColumns(std::string& row) {
 
 // A design's fields up to the error column.
 void appendDesignFields(std::string& row, const DesignReport& report) {
-  row += nameOf(report.request.kind);
+  const bool band = kindInfo(report.request.kind).frequencies == 2;
+  appendRequestedFields(row, report.request.kind, band ? report.lowerCutoff : report.cutoff,
+                        report.upperCutoff);
   const auto number = [&row](auto value) {
     row += ',';
     appendShortestText(row, value);
   };
-  if (kindInfo(report.request.kind).frequencies == 2) {
-    row += ',';
-    number(report.lowerCutoff);
-    number(report.upperCutoff);
-  } else {
-    number(report.cutoff);
-    row += ",,";
-  }
   row += ',';
   row += std::to_string(report.request.tolerance);
   row += ',';

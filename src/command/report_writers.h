@@ -55,6 +55,10 @@ void appendJsonFailureRow(std::string& row, long line, std::string_view input,
 
 // A field appended to a row, in double quotes when it holds a comma, a quote or a line end.
 void appendCsvField(std::string& row, std::string_view text);
+// The kind and its requested frequencies, "lowpass,1000,," or "bandpass,,50,5000", as the rows
+// of a design and of a search begin.
+void appendRequestedFields(std::string& row, FilterKind kind, float frequency, float upper);
+void appendRequestedFields(std::string& row, FilterKind kind, double frequency, double upper);
 
 // The header and the row of the report; one header for every kind, the columns a kind does
 // not have left empty, the analysis's columns before the error column, which stays the last.

@@ -179,15 +179,7 @@ void writeSearchCsv(const ReportRecord& record, std::ostream& out) {
   for (std::size_t rank = 0; rank < search.outcome.results.size(); ++rank) {
     const SearchResult& result = search.outcome.results[rank];
     text += std::to_string(rank + 1) + ",";
-    text += nameOf(search.kind);
-    if (kindInfo(search.kind).frequencies == 2) {
-      text += ',';
-      number(search.frequency);
-      number(search.upper);
-    } else {
-      number(search.frequency);
-      text += ",,";
-    }
+    appendRequestedFields(text, search.kind, search.frequency, search.upper);
     for (const PartName name : kPartNames) {
       const auto found = std::find_if(result.parts.begin(), result.parts.end(),
                                       [name](const SearchPart& p) { return p.name == name; });
