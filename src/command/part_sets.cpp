@@ -10,11 +10,8 @@
 #include "command/filter_design.h"
 #include "command/frequency_reader.h"
 #include "command/number_text.h"
-#include "command/series_design.h"
 #include "command/stock_file.h"
 #include "console/printable_text.h"
-#include "design/component_values.h"
-#include "design/resistor_tables.h"
 
 namespace tolvanek {
 namespace {
@@ -189,25 +186,6 @@ std::string partSetsText(const PartSets& sets, std::string_view table) {
   std::string resistors = setText(sets.resistors, false);
   if (sets.resistors.source == PartSet::Source::builtIn) resistors += " " + std::string(table);
   return "Resistors: " + resistors + "; capacitors: " + setText(sets.capacitors, true);
-}
-
-std::vector<double> candidateCapacitors(const PartSets& sets) {
-  const PartSet& set = sets.capacitors;
-  if (set.source != PartSet::Source::builtIn) return set.values;
-  std::vector<double> values;
-  for (const float c : ladderCapacitors()) {
-    if (c >= set.low && c <= set.high) values.push_back(c);
-  }
-  return values;
-}
-
-std::vector<double> candidateResistors(const PartSets& sets, int tolerance, FileSystem& files,
-                                       const std::filesystem::path& driveC) {
-  if (sets.resistors.source != PartSet::Source::builtIn) return sets.resistors.values;
-  const ResistorTable table = chooseResistorTable(static_cast<float>(tolerance));
-  StandardValues values(files, hostPathOf(driveC, dosPathOf(table)), table);
-  const std::span<const double> all = values.upTo(HUGE_VAL);
-  return {all.begin(), all.end()};
 }
 
 double nearestOnLogScale(const std::vector<double>& values, long double ideal) {

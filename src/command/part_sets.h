@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "command/analysis/standard_series.h"
-#include "program/file_system.h"
 
 namespace tolvanek {
 
@@ -72,18 +71,6 @@ PartSets partSetsOf(const PartSetArguments& arguments, std::string_view series);
 // "Resistors: E96, 100 Ω to 1 MΩ; capacitors: E12, 100 pF to 10 µF", with `table` naming the
 // drive C table when the resistors come from it.
 std::string partSetsText(const PartSets& sets, std::string_view table);
-
-// ---- The candidates a search tries ----
-
-// The capacitors within the range, ascending: the set's values, or those of the ladder (as the
-// design stores them, singles) for the ladder.
-std::vector<double> candidateCapacitors(const PartSets& sets);
-
-// The resistors, ascending: the set's values within the window, or for the table every value of
-// the drive C table of `tolerance` (percent) below `driveC`, read whole and not restricted by
-// the window. Throws DesignFailure for a table that cannot be read.
-std::vector<double> candidateResistors(const PartSets& sets, int tolerance, FileSystem& files,
-                                       const std::filesystem::path& driveC);
 
 // ---- The design's choice from a set ----
 

@@ -12,6 +12,7 @@
 #include "command/command_run.h"
 #include "command/filter_design.h"
 #include "command/part_set_design.h"
+#include "command/search_values.h"
 #include "command/series_design.h"
 #include "design/resistor_tables.h"
 #include "platform/files/host_file_system.h"
@@ -62,24 +63,30 @@ TEST(PartSets, SeriesAndFilesKeepTheValuesWithinTheirBoundsBothEndsIncluded) {
   }
 }
 
-TEST(PartSets, TheCandidatesOfTheLadderAndTheTableAreTheirOwnValues) {
+TEST(PartSets, TheSearchTakesTheLadderAndTheTableWithinTheirBounds) {
   HostFileSystem files;
-  PartSets sets;
-  // The ladder's capacitors within 100p..10u, as the design stores them.
-  EXPECT_EQ(candidateCapacitors(sets), (std::vector<double>{1e-10f, 1e-9f, 1e-7f, 1e-6f}));
-  sets.capacitors.low = 1e-12;
-  EXPECT_EQ(candidateCapacitors(sets).front(), static_cast<double>(5e-12f));
-  // The table whole, not cut by the window: all of it as the design reads it.
+  DesignRequest request;
+  request.tolerance = 5;
+  Analysis analysis;
+  // The ladder's capacitors within 100p..10u, as the values they stand for.
+  SearchValues values = searchValuesOf(request, analysis, files, TOLVANEK_BUILD_DRIVE_C);
+  EXPECT_EQ(values.capacitors, (std::vector<double>{1e-10, 1e-9, 1e-7, 1e-6}));
+  analysis.sets.capacitors.low = 1e-12;
+  EXPECT_EQ(searchValuesOf(request, analysis, files, TOLVANEK_BUILD_DRIVE_C).capacitors.front(),
+            5e-12);
+  // The table within the window, 100 ohms to 1 megohm.
   const ResistorTable table = ResistorTable::fivePercent;
   StandardValues standard(files, hostPathOf(TOLVANEK_BUILD_DRIVE_C, dosPathOf(table)), table);
-  const std::span<const double> whole = standard.upTo(HUGE_VAL);
-  const std::vector<double> resistors = candidateResistors(sets, 5, files, TOLVANEK_BUILD_DRIVE_C);
-  EXPECT_EQ(resistors, std::vector<double>(whole.begin(), whole.end()));
-  EXPECT_LT(resistors.front(), 100);
+  std::vector<double> windowed;
+  for (const double v : standard.upTo(HUGE_VAL)) {
+    if (v >= 100 && v <= 1e6) windowed.push_back(v);
+  }
+  EXPECT_EQ(values.resistors, windowed);
   // A set's own values.
-  sets = partSetsOf({.capacitors = "E12", .resistors = "E24"}, "");
-  EXPECT_EQ(candidateCapacitors(sets), sets.capacitors.values);
-  EXPECT_EQ(candidateResistors(sets, 1, files, TOLVANEK_BUILD_DRIVE_C), sets.resistors.values);
+  analysis.sets = partSetsOf({.capacitors = "E12", .resistors = "E24"}, "");
+  values = searchValuesOf(request, analysis, files, TOLVANEK_BUILD_DRIVE_C);
+  EXPECT_EQ(values.capacitors, analysis.sets.capacitors.values);
+  EXPECT_EQ(values.resistors, analysis.sets.resistors.values);
 }
 
 TEST(PartSets, NearestOnALogScaleTakesTheSmallerOfTwoAsNear) {
