@@ -18,6 +18,7 @@
 #include "allocation_count.h"
 #include "command/design_batch.h"
 #include "command/filter_design.h"
+#include "command/report_record.h"
 #include "command/report_writers.h"
 #include "platform/files/host_file_system.h"
 
@@ -100,11 +101,11 @@ void anchorSameBytesWritten(benchmark::State& bench) {
 }
 BENCHMARK(anchorSameBytesWritten)->Unit(benchmark::kMillisecond);
 
-// The batch's designs made once, for the rows alone.
-const std::vector<DesignReport>& designs() {
-  static const std::vector<DesignReport> made = [] {
+// The batch's designs made once, for the rows alone, as a plain batch holds them.
+const std::vector<ReportRecord>& designs() {
+  static const std::vector<ReportRecord> made = [] {
     HostFileSystem files;
-    std::vector<DesignReport> reports;
+    std::vector<ReportRecord> reports;
     const FilterKind kinds[] = {FilterKind::lowPass, FilterKind::highPass, FilterKind::bandPass,
                                 FilterKind::notch};
     const int tolerances[] = {1, 5, 10};
@@ -114,21 +115,29 @@ const std::vector<DesignReport>& designs() {
       request.frequency = 1.0 + (i * 7919 % 100000) * 100.0;
       request.upper = request.frequency * 10 + 1;
       request.tolerance = tolerances[i % 3];
-      reports.push_back(makeDesign(request, files, TOLVANEK_BUILD_DRIVE_C));
+      reports.emplace_back().design = makeDesign(request, files, TOLVANEK_BUILD_DRIVE_C);
     }
     return reports;
   }();
   return made;
 }
 
-void rowsOf(benchmark::State& bench, void (*append)(std::string&, const DesignReport&)) {
+// The rows as a plain batch writes them.
+void appendCsvRow(std::string& row, const ReportRecord& record) {
+  appendCsvBatchRow(row, record, {});
+}
+void appendJsonRow(std::string& row, const ReportRecord& record) {
+  appendJsonRow(row, record.design);
+}
+
+void rowsOf(benchmark::State& bench, void (*append)(std::string&, const ReportRecord&)) {
   designs();
   std::string out;
   long allocated = 0;
   for (auto _ : bench) {
     out.clear();
     const long before = bench::allocationCount();
-    for (const DesignReport& design : designs()) append(out, design);
+    for (const ReportRecord& design : designs()) append(out, design);
     allocated = bench::allocationCount() - before;
     benchmark::DoNotOptimize(out.data());
   }
@@ -150,7 +159,7 @@ BENCHMARK(rowsOf10000Json)->Unit(benchmark::kMillisecond);
 // Anchor: the same rows' bytes copied into the same string.
 void anchorRowsCopied(benchmark::State& bench, bool json) {
   std::vector<std::string> rows;
-  for (const DesignReport& design : designs()) {
+  for (const ReportRecord& design : designs()) {
     std::string row;
     (json ? appendJsonRow : appendCsvRow)(row, design);
     rows.push_back(std::move(row));

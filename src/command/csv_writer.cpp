@@ -277,18 +277,6 @@ void appendCsvField(std::string& row, std::string_view text) {
   appendField(row, text);
 }
 
-void appendCsvHeader(std::string& row, bool circuit) {
-  appendDesignColumns(row);
-  if (circuit) row += kCircuitColumns;
-  row += ",error\n";
-}
-
-void appendCsvRow(std::string& row, const DesignReport& report) {
-  appendDesignFields(row, report);
-  if (report.request.circuit.given) appendCircuitFields(row, report);
-  row += ",\n";
-}
-
 void writeCsvReport(const ReportRecord& record, std::ostream& out) {
   std::string header, row;
   appendDesignColumns(header);

@@ -63,11 +63,8 @@ void appendRequestedFields(std::string& row, FilterKind kind, double frequency, 
 // The header and the row of the report; one header for every kind, the columns a kind does
 // not have left empty, the analysis's columns before the error column, which stays the last.
 void writeCsvReport(const ReportRecord& record, std::ostream& out);
-// A batch's header, the row of a design and the row of a design that failed (the fields as
-// given, the message in the last column), each with its line feed.
-// With `circuit`, the circuit's columns before the error column (a batch with circuit options).
-void appendCsvHeader(std::string& row, bool circuit = false);
-void appendCsvRow(std::string& row, const DesignReport& report);
+// The row of a batch's design that failed (the fields as given, the message in the last
+// column) with its line feed; with `circuit`, the circuit's columns before the error column.
 void appendCsvFailureRow(std::string& row, std::string_view kind, std::string_view frequency,
                          std::string_view upper, std::string_view tolerance,
                          std::string_view message, bool circuit = false);
