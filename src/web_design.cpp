@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/analysis/plot_scene.h"
 #include "command/buffered_files.h"
 #include "command/design_command_line.h"
 #include "command/option_checks.h"
@@ -34,12 +35,16 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr const char* kDriveC = "/drive-c";
 
-// What the last call wrote, read back by the page.
+// What the last call wrote, read back by the page, and the design the calls share.
 struct PageCall {
   std::string input;  // the arguments the page wrote, each ended by a NUL
   std::string out;
   std::string err;
-  std::vector<std::uint32_t> picture;  // RGBA, 640 x 480
+  std::vector<std::uint32_t> picture;  // RGBA: the result screen, 640 x 480, or the plot
+  int pictureWidth = 0, pictureHeight = 0;
+  // The calculator writes one design in every format, a run of the command each: its record
+  // (spread, search and all) is made by the first and taken by the others.
+  DesignRecordCache records;
 };
 PageCall call;
 
@@ -148,7 +153,7 @@ TOLVANEK_PAGE_EXPORT int webDesign() {
     if (design) {
       HostFileSystem files;
       std::istringstream none;
-      status = design->run(files, none, out, err);
+      status = design->run(files, none, out, err, &call.records);
     }
   } catch (const std::bad_alloc&) {
     err << "tolvanek: design: out of memory\n";
@@ -157,6 +162,42 @@ TOLVANEK_PAGE_EXPORT int webDesign() {
   call.out = out.str();
   call.err = err.str();
   return status;
+}
+
+// Forgets the design the runs share: the page calls it whenever it writes the files a design
+// may read (its stock lists).
+TOLVANEK_PAGE_EXPORT void webForgetDesign() {
+  tolvanek::call.records.forget();
+}
+
+// The plot the last run drew (--plot) as RGBA pixels in the picture, for the page to save as
+// PNG: 1 with its size at webPictureWidth and webPictureHeight, 0 when that run drew none.
+TOLVANEK_PAGE_EXPORT int webPlotPicture() {
+  using namespace tolvanek;
+  call.picture.clear();
+  const PlotScene* plot = call.records.lastPlot();
+  if (!plot) return 0;
+  try {
+    const PlotScene& scene = *plot;
+    const std::vector<std::uint8_t> rgb = pixelsOf(scene);
+    call.picture.resize(rgb.size() / 3);
+    for (std::size_t i = 0; i < call.picture.size(); ++i) {
+      call.picture[i] = std::uint32_t{rgb[3 * i]} | std::uint32_t{rgb[3 * i + 1]} << 8 |
+                        std::uint32_t{rgb[3 * i + 2]} << 16 | std::uint32_t{0xFF} << 24;
+    }
+    call.pictureWidth = scene.width, call.pictureHeight = scene.height;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    call.picture.clear();
+  }
+  return 0;
+}
+
+TOLVANEK_PAGE_EXPORT int webPictureWidth() {
+  return tolvanek::call.pictureWidth;
+}
+TOLVANEK_PAGE_EXPORT int webPictureHeight() {
+  return tolvanek::call.pictureHeight;
 }
 
 TOLVANEK_PAGE_EXPORT const char* webCommandOut() {
@@ -199,7 +240,8 @@ TOLVANEK_PAGE_EXPORT int webResultScreen() {
     request.circuit = analysis.circuit;
     HostFileSystem host;
     BufferedFileSystem files(host);
-    const ReportRecord record = makeReportRecord(request, analysis, files, kDriveC);
+    const ReportRecord* kept = call.records.keptFor(options);
+    const ReportRecord record = kept ? *kept : makeReportRecord(request, analysis, files, kDriveC);
 
     ScreenKeeper keeper;
     Console console(keeper);
@@ -211,6 +253,7 @@ TOLVANEK_PAGE_EXPORT int webResultScreen() {
     if (!keeper.kept) return 0;
     const IndexedImage frame = composeFrame(*keeper.kept, {true, true});
     call.picture.resize(frame.pixels.size());
+    call.pictureWidth = 640, call.pictureHeight = 480;
     for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
       const Rgb& c = kPalette[frame.pixels[i] & 0x0F];
       call.picture[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 |

@@ -28,10 +28,20 @@ std::string inQuotes(std::string_view text) {
 
 }  // namespace
 
+bool DesignRecordCache::sameDesign(const DesignOptions& a, const DesignOptions& b) {
+  // The plot and the format change only what is written of the record.
+  AnalysisArguments aArguments = a.analysis, bArguments = b.analysis;
+  aArguments.plot.clear(), bArguments.plot.clear();
+  return a.kind == b.kind && a.frequencies == b.frequencies && a.tolerance == b.tolerance &&
+         a.batch.empty() && b.batch.empty() && a.driveC == b.driveC && aArguments == bArguments;
+}
+
 int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istream& in,
-                     std::ostream& out, std::ostream& err, RowSink* batchRows) {
+                     std::ostream& out, std::ostream& err, RowSink* batchRows,
+                     DesignRecordCache* cache) {
   StreamRows outRows(out);
   RowSink& rows = batchRows != nullptr ? *batchRows : outRows;
+  if (cache) cache->forgetPlot();
   try {
     const ReportFormat format = reportFormatOf(options.format, !options.batch.empty());
     if (!options.batch.empty()) {
@@ -67,10 +77,13 @@ int runDesignCommand(const DesignOptions& options, FileSystem& files, std::istre
     const Analysis analysis = checkedAnalysis(options.analysis, request, format);
     request.circuit = analysis.circuit;
     BufferedFileSystem buffered(files);
-    const ReportRecord record = makeReportRecord(request, analysis, buffered, options.driveC);
+    const auto make = [&] { return makeReportRecord(request, analysis, buffered, options.driveC); };
+    const ReportRecord record = cache ? cache->recordFor(options, analysis, make) : make();
     // The plot first, to its file; no report is written when it cannot be.
     if (!analysis.plot.empty()) {
-      writePlot(analysis.plot, analysis.plotFormat, responsePlot(plotRequestOf(record)));
+      PlotScene scene = responsePlot(plotRequestOf(record));
+      writePlot(analysis.plot, analysis.plotFormat, scene);
+      if (cache) cache->keepPlot(std::move(scene));
     }
     // A text report for a terminal without UTF-8 is made first, then its signs written out.
     std::ostringstream ascii;

@@ -166,9 +166,9 @@ int DesignCommandLine::run(FileSystem& files) {
 }
 
 int DesignCommandLine::run(FileSystem& files, std::istream& in, std::ostream& out,
-                           std::ostream& err) {
+                           std::ostream& err, DesignRecordCache* cache) {
   options_.utf8 = localeIsUtf8();
-  return runDesignCommand(options_, files, in, out, err);
+  return runDesignCommand(options_, files, in, out, err, nullptr, cache);
 }
 
 }  // namespace tolvanek

@@ -20,8 +20,9 @@ class DesignCommandLine {
   // Runs the parsed command on the standard streams.
   int run(FileSystem& files);
   // Runs it on the given streams instead (the web page's calculator): a batch's rows go to
-  // `out` too.
-  int run(FileSystem& files, std::istream& in, std::ostream& out, std::ostream& err);
+  // `out` too. A single design's record comes from `cache` when it holds the same design's.
+  int run(FileSystem& files, std::istream& in, std::ostream& out, std::ostream& err,
+          DesignRecordCache* cache = nullptr);
   // The options as read from the line.
   const DesignOptions& options() const { return options_; }
 

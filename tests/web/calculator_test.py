@@ -221,6 +221,13 @@ async def refused_download(browser, downloads, label, said_by_command):
     check(set(downloads.iterdir()) == before, f"a refused {label} download saved a file")
 
 
+def pixels_of(path, mode):
+    """A PNG file's size and pixels."""
+    from PIL import Image  # only these tests need it
+    with Image.open(path) as picture:
+        return picture.size, picture.convert(mode).tobytes()
+
+
 async def check_exports(browser, args, address, arguments, folder, downloads, named):
     """The plot, the bill of materials, the KiCad schematic and the netlists: the command's
     bytes, or the command's line where it refuses them for the options."""
@@ -235,6 +242,13 @@ async def check_exports(browser, args, address, arguments, folder, downloads, na
         inline = await browser.evaluate("""(() => { const s = document.querySelector(
             '#calc-plot svg'); return s ? s.querySelectorAll('path').length : 0; })()""")
         check(inline == plot.read_bytes().count(b"<path"), f"{address}: the inline plot differs")
+        # The PNG: the browser encodes it, so its pixels are the command's, not its bytes.
+        png = folder / "plot.png"
+        command(args, arguments, "--plot", str(png), folder=folder)
+        saved = await download(browser, downloads, "PNG plot")
+        check(saved.name == f"tolvanek-{named}.png", f"{address}: the PNG saved as {saved.name}")
+        check(pixels_of(saved, "RGB") == pixels_of(png, "RGB"),
+              f"{address}: the PNG download's pixels differ from the command's PNG plot")
     # The netlists carry the figures they measure around, which may differ in their last digits
     # as the JSON's do; the bill and the schematic only the parts.
     for label, form, name, exact in (
@@ -368,6 +382,15 @@ async def check_screen(browser, args, case, folder):
         return btoa(text); })()""")
     problem = differences(base64.b64decode(pixels), expected_frame(result, UNDERLINE))
     check(not problem, f"the calculator's result screen: {problem}")
+    # Its PNG download is the same picture.
+    downloads = folder / "downloads"
+    downloads.mkdir()
+    await browser.send("Page.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    saved = await download(browser, downloads, "Schematic PNG")
+    check(saved.name == "tolvanek-notch-60-schematic.png", f"the schematic saved as {saved.name}")
+    size, rgba = pixels_of(saved, "RGBA")
+    problem = differences(rgba, expected_frame(result, UNDERLINE))
+    check(size == (640, 480) and not problem, f"the schematic's PNG: {size}, {problem}")
     # Back in the program's view, made after the calculator's runs, the program's own run.
     await browser.evaluate("document.getElementById('view-program').click()")
     check(await browser.evaluate("location.hash") == "", "the program's view kept the design")

@@ -86,8 +86,9 @@
   // then says only that the set is a stock list: links that long are cut by many programs.
   const kLongestListInAddress = 2000;
 
-  // The files to download: the command's arguments for each, or its plot; `kept` names the
-  // report the results already made, `tail` what the file's name adds before its ending.
+  // The files to download: the command's arguments for each (`kept` names the report the
+  // results already made), its plot, or a picture (`picture`: the plot's, or the program's
+  // result screen) as PNG; `tail` is what the file's name adds before its ending.
   const kDownloads = [
     { label: 'JSON', ending: 'json', type: 'application/json', args: ['--format', 'json'],
       kept: 'json' },
@@ -100,7 +101,12 @@
     { label: 'KiCad schematic', ending: 'kicad_sch', type: 'text/plain',
       args: ['--format', 'kicad'] },
     { label: 'SVG plot', ending: 'svg', type: 'image/svg+xml', plot: true },
+    { label: 'PNG plot', ending: 'png', type: 'image/png', picture: 'plotPicture' },
+    { label: 'Schematic PNG', ending: 'png', tail: '-schematic', type: 'image/png',
+      picture: 'screen' },
   ];
+  // The downloads made by a run of the command of their own, all of them with every design.
+  const kExports = kDownloads.filter((d) => d.args && !d.kept);
 
   const kPlotFile = '/tmp/tolvanek-plot.svg';
   const kDelay = 200;  // milliseconds of quiet after a change before the design is made
@@ -145,11 +151,19 @@
     return bytesAt(Module._webPicture(), 640 * 480 * 4);
   }
 
+  // The plot the last run wrote, drawn as RGBA pixels for its PNG: {pixels, width, height}.
+  function plotPicture() {
+    if (!Module._webPlotPicture()) return null;
+    const width = Module._webPictureWidth(), height = Module._webPictureHeight();
+    return { pixels: bytesAt(Module._webPicture(), width * height * 4), width, height };
+  }
 
   // A design's runs of the command, in the order the page shows their results, each giving a
   // message for the page: the text report first (whose status decides whether the rest are
   // made), then the JSON for the tables, the plot (with the CSV report, kept for its download;
-  // where that refuses an option, the alternatives, with a JSON one) and the result screen.
+  // where that refuses an option, the alternatives, with a JSON one), the other files to
+  // download and the result screen. The runs share the design's record: only the first makes
+  // it.
   function designSteps(args, files) {
     return [
       () => {
@@ -161,8 +175,13 @@
       () => {
         const csv = runWithPlot(args.concat(['--format', 'csv']));
         const plotted = csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']));
-        return { step: 'plot', csv: csv.status === 0 ? csv.out : null, plot: plotted.plot };
+        const picture = plotted.plot ? plotPicture() : null;
+        return { step: 'plot', csv: csv.status === 0 ? csv.out : null, plot: plotted.plot,
+                 refusal: plotted.plot ? null : plotted.err, picture: picture ? picture.pixels : null,
+                 width: picture ? picture.width : 0, height: picture ? picture.height : 0 };
       },
+      () => ({ step: 'exports',
+               runs: kExports.map((download) => runDesign(args.concat(download.args))) }),
       () => ({ step: 'screen', pixels: resultScreen(args) }),
     ];
   }
@@ -352,8 +371,11 @@
     return files;
   }
 
+  // The stock lists, as files the command reads; the design the runs shared is forgotten with
+  // the lists it was made from.
   function writeStockFiles(files) {
     for (const file of files) FS.writeFile(file[0], file[1]);
+    Module._webForgetDesign();
   }
 
   // The address of the design: its fields that differ from the initial ones, the kind always.
@@ -716,8 +738,18 @@
       case 'plot':
         if (message.csv) last.csv = message.csv;
         last.plot = message.plot;
+        last.plotRefusal = message.refusal;
+        if (message.picture) {
+          last.plotPicture = { pixels: message.picture, width: message.width,
+                               height: message.height };
+        }
         return showPlot(message.plot);
+      case 'exports':
+        last.exports = {};
+        kExports.forEach((download, i) => { last.exports[download.label] = message.runs[i]; });
+        return;
       case 'screen':
+        if (message.pixels) last.screen = { pixels: message.pixels, width: 640, height: 480 };
         showScreen(message.pixels);
         return designed();
     }
@@ -766,29 +798,68 @@
     ++state.downloads;
   }
 
+  // A picture as a PNG file, encoded by the browser, at once: saved within the click, the
+  // browser takes it as the click's download.
+  function savePicture(picture, download) {
+    const canvas = document.createElement('canvas');
+    canvas.width = picture.width;
+    canvas.height = picture.height;
+    canvas.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(picture.pixels.buffer, picture.pixels.byteOffset,
+                                            picture.width * picture.height * 4),
+                      picture.width, picture.height), 0, 0);
+    const encoded = atob(canvas.toDataURL('image/png').split(',')[1]);
+    const bytes = new Uint8Array(encoded.length);
+    for (let i = 0; i < encoded.length; ++i) bytes[i] = encoded.charCodeAt(i);
+    save(bytes, download);
+  }
+
+  // A download the results have not made (asked for before its step, or with the designs made
+  // in the page): made now, in the page.
+  function makeDownload(download) {
+    const plotted = download.plot || download.picture === 'plotPicture';
+    if (plotted && last.plotRefusal) return { status: 2, err: last.plotRefusal };
+    writeStockFiles(last.files);  // as they were for these results
+    if (plotted) {
+      const run = runWithPlot(last.args.concat(['--format', 'json']));
+      if (run.status !== 0) return run;
+      last.plot = run.plot;
+      last.plotPicture = plotPicture();
+      return { status: 0, out: download.plot ? last.plot : null };
+    }
+    if (download.picture === 'screen') {
+      const pixels = resultScreen(last.args);
+      if (pixels) last.screen = { pixels, width: 640, height: 480 };
+      return { status: 0 };
+    }
+    return runDesign(last.args.concat(download.args));
+  }
+
+  function downloadOf(download) {
+    if (download.plot && last.plot) return save(last.plot, download);
+    if (download.picture && last[download.picture]) {
+      return savePicture(last[download.picture], download);
+    }
+    if (download.kept && last[download.kept]) return save(last[download.kept], download);
+    const run = (last.exports && last.exports[download.label]) || makeDownload(download);
+    if (run.status !== 0) {
+      problem.textContent = decoder.decode(run.err).trim();
+      return;
+    }
+    if (download.picture) {
+      if (last[download.picture]) return savePicture(last[download.picture], download);
+      problem.textContent = 'tolvanek: no picture of this design to save';
+      return;
+    }
+    save(download.plot ? last.plot : run.out, download);
+  }
+
   for (const download of kDownloads) {
     const button = element('button', download.label);
     button.type = 'button';
     button.setAttribute('aria-label', 'Download the ' + download.label);
     button.addEventListener('click', () => {
-      if (!last) return;
-      writeStockFiles(last.files);  // as they were for these results
-      if (download.plot && !last.plot) {  // asked for before its step
-        const run = runWithPlot(last.args.concat(['--format', 'json']));
-        if (run.status !== 0) {
-          problem.textContent = decoder.decode(run.err).trim();
-          return;
-        }
-        last.plot = run.plot;
-      }
-      if (download.plot) return save(last.plot, download);
-      if (download.kept && last[download.kept]) return save(last[download.kept], download);
-      const run = runDesign(last.args.concat(download.args));
-      if (run.status !== 0) {
-        problem.textContent = decoder.decode(run.err).trim();
-        return;
-      }
-      save(run.out, download);
+      if (last) downloadOf(download);
     });
     downloadsBox.append(button);
   }
