@@ -1,12 +1,15 @@
 // How long a batch of 10,000 designs takes (at most 70 ms is the goal), beside anchors: a
-// plain write of the same output, and starting /bin/true for the whole program's run; and the
-// rows alone, written from designs already made, beside a plain copy of the same bytes.
+// plain write of the same output, and starting /bin/true for the whole program's run; the same
+// batch from a stock file of 200 capacitors beside it from E24; and the rows alone, written from
+// designs already made, beside a plain copy of the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +80,56 @@ void batchOf10000Json(benchmark::State& bench) {
   runBatch(bench, true);
 }
 BENCHMARK(batchOf10000Json)->Unit(benchmark::kMillisecond);
+
+// A stock file of 200 capacitors, 100 pF to 10 µF evenly on a log scale, as a program writes
+// its values.
+std::string stockText() {
+  std::string text = "# 200 capacitors\n";
+  for (int i = 0; i < 200; ++i) {
+    char value[32];
+    const double farads = 100e-12 * std::pow(10.0, 5.0 * i / 199);
+    text.append(value, std::to_chars(value, value + sizeof value, farads).ptr);
+    text += '\n';
+  }
+  return text;
+}
+
+// The batch with --capacitors SET: each line designed from the set's values.
+void runBatchFrom(benchmark::State& bench, const std::string& capacitors) {
+  HostFileSystem files;
+  AnalysisArguments arguments;
+  arguments.partSets.capacitors = capacitors;
+  for (auto _ : bench) {
+    std::istringstream in(batch());
+    std::ostringstream out, err;
+    try {
+      // The options checked as the command checks them, in the run: a batch reads its set here.
+      const BatchOptions options = checkedBatchOptions(arguments, ReportFormat::csv);
+      if (runDesignBatch(in, options, files, TOLVANEK_BUILD_DRIVE_C, out, err) != 0)
+        bench.SkipWithError(err.str().c_str());
+    } catch (const UsageFault& fault) {
+      bench.SkipWithError(fault.message.c_str());
+    }
+    benchmark::DoNotOptimize(out.tellp());
+  }
+  bench.SetItemsProcessed(bench.iterations() * kDesigns);
+}
+
+void batchOf10000CsvFromAStockFileOf200(benchmark::State& bench) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("tolvanek-bench-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file) << stockText();
+  runBatchFrom(bench, file.string());
+  std::filesystem::remove(file);
+}
+BENCHMARK(batchOf10000CsvFromAStockFileOf200)->Unit(benchmark::kMillisecond);
+
+// Anchor: the same batch from E24, a set of 120 values within the same range that no file
+// holds.
+void anchorBatchOf10000CsvFromE24(benchmark::State& bench) {
+  runBatchFrom(bench, "E24");
+}
+BENCHMARK(anchorBatchOf10000CsvFromE24)->Unit(benchmark::kMillisecond);
 
 // Anchor: the CSV batch's own output written row by row into a stream, flushed after each row
 // as the batch's rows are.

@@ -50,10 +50,11 @@ BatchOptions checkedBatchOptions(const AnalysisArguments& arguments, ReportForma
   options.csvColumns.exact = arguments.compensate;
   options.csvColumns.spread = arguments.spread;
   if (options.plain) return options;
+  options.sets = checkedPartSets(arguments, format);
   std::optional<UsageFault> refused;
   for (const FilterKind kind : kFilterKinds) {
     try {
-      checkedAnalysis(arguments, representativeOf(kind), format);
+      checkedAnalysis(arguments, representativeOf(kind), format, options.sets);
       return options;
     } catch (const UsageFault& fault) {
       if (!refused) refused = fault;
@@ -80,8 +81,8 @@ ReportRecord recordOfLine(DesignRequest request, const BatchOptions& options,
     request.circuit = circuitOf(arguments);
     return plainRecord(makeDesign(request, files, driveC));
   }
-  const Analysis analysis =
-      checkedAnalysis(arguments, request, options.json ? ReportFormat::json : ReportFormat::csv);
+  const Analysis analysis = checkedAnalysis(
+      arguments, request, options.json ? ReportFormat::json : ReportFormat::csv, options.sets);
   request.circuit = analysis.circuit;
   return makeReportRecord(request, analysis, files, driveC);
 }

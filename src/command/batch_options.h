@@ -22,12 +22,16 @@ struct BatchOptions {
   bool plain = true;
   Circuit circuit = {};             // the circuit options'
   CsvBatchColumns csvColumns = {};  // the circuit's columns also when the first line has them
+  // The part sets, their stock files read once before the first line: every line takes the
+  // same values, however long the batch, even if a file changes while it runs.
+  PartSets sets = {};
 };
 
-// The options as a batch takes them. Throws UsageFault for --plot, which draws one design, and
-// for options that no line could take (a value that cannot be read, an option refused for every
-// kind or for the format); an option refused only for some kinds (--compensate) fails those
-// lines.
+// The options as a batch takes them, the part sets read. Throws UsageFault for --plot, which
+// draws one design, and for options that no line could take (a value that cannot be read, a
+// stock file that cannot be read or holds a line that is not a value, an option refused for
+// every kind or for the format); an option refused only for some kinds (--compensate) fails
+// those lines.
 BatchOptions checkedBatchOptions(const AnalysisArguments& arguments, ReportFormat format);
 
 // The design of a line's request and circuit values (texts by column, empty for none, checked

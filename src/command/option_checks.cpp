@@ -191,8 +191,10 @@ DesignRequest requestOf(std::string_view kindText, std::span<const std::string_v
   return request;
 }
 
-Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& request,
-                         ReportFormat format) {
+namespace {
+
+// The checks that come before the part sets; none of them looks at the request.
+Analysis analysisBeforeSets(const AnalysisArguments& a, ReportFormat format) {
   Analysis analysis;
   analysis.spread = a.spread;
   for (const auto& [name, text] : {std::pair{"--samples", &a.samples}, {"--seed", &a.seed}}) {
@@ -236,7 +238,12 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
     analysis.capacitorTolerance = percent;
   }
   analysis.alternatives = a.alternatives;
-  analysis.sets = partSetsOf(a.partSets, a.series);
+  return analysis;
+}
+
+// The checks after the part sets, which `analysis` holds already.
+void checkAfterSets(const AnalysisArguments& a, const DesignRequest& request, ReportFormat format,
+                    Analysis& analysis) {
   analysis.series = analysis.sets.resistors.series;
   analysis.circuit = circuitOf(a);
   analysis.compensate = a.compensate;
@@ -263,6 +270,28 @@ Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& reques
   }
   checkFigureOptions(a, format, analysis);
   checkSearch(a, format, analysis);
+}
+
+}  // namespace
+
+PartSets checkedPartSets(const AnalysisArguments& a, ReportFormat format) {
+  analysisBeforeSets(a, format);
+  return partSetsOf(a.partSets, a.series);
+}
+
+Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& request,
+                         ReportFormat format) {
+  Analysis analysis = analysisBeforeSets(a, format);
+  analysis.sets = partSetsOf(a.partSets, a.series);
+  checkAfterSets(a, request, format, analysis);
+  return analysis;
+}
+
+Analysis checkedAnalysis(const AnalysisArguments& a, const DesignRequest& request,
+                         ReportFormat format, PartSets sets) {
+  Analysis analysis = analysisBeforeSets(a, format);
+  analysis.sets = std::move(sets);
+  checkAfterSets(a, request, format, analysis);
   return analysis;
 }
 

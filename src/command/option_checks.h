@@ -97,6 +97,14 @@ long double circuitValueOf(std::string_view name, const std::string& text, bool 
 Analysis checkedAnalysis(const AnalysisArguments& arguments, const DesignRequest& request,
                          ReportFormat format);
 
+// The part sets of the options, series built and stock files read, after the checks that come
+// before them above: a fault is the one checkedAnalysis would report first for any request.
+PartSets checkedPartSets(const AnalysisArguments& arguments, ReportFormat format);
+// checkedAnalysis with the sets of checkedPartSets for these options and format, so that a batch
+// reads its stock files once for all its lines.
+Analysis checkedAnalysis(const AnalysisArguments& arguments, const DesignRequest& request,
+                         ReportFormat format, PartSets sets);
+
 // The start of every line the command writes to standard error.
 inline constexpr std::string_view kMessagePrefix = "tolvanek: design: ";
 

@@ -1,14 +1,18 @@
 // The part sets on the command line: the sets and their bounds, the capacitors a design takes
-// from a set, the alias --series, stock files in a design, and one line for what the options
-// cannot take.
+// from a set, the alias --series, stock files in a design and in a batch, and one line for what
+// the options cannot take.
 
 #include "command/part_sets.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "command/batch_rows.h"
 #include "command/command_run.h"
 #include "command/filter_design.h"
 #include "command/part_set_design.h"
@@ -16,6 +20,8 @@
 #include "command/series_design.h"
 #include "design/resistor_tables.h"
 #include "platform/files/host_file_system.h"
+#include "support/design_in_process.h"
+#include "support/text_lines.h"
 
 namespace tolvanek {
 namespace {
@@ -149,7 +155,8 @@ TEST(PartSetDesign, ExactResistorsPutTheNetworksFiguresOnTheRequest) {
 struct BadSets {
   std::string arguments;
   int status;
-  std::string message;  // the one line on standard error, or a part of it
+  std::string message;     // the one line on standard error, or a part of it
+  std::string input = {};  // standard input, a batch's lines for --batch -
 };
 
 TEST(PartSets, EachBadSetGivesOneLineAndItsStatus) {
@@ -193,6 +200,14 @@ TEST(PartSets, EachBadSetGivesOneLineAndItsStatus) {
        "tolvanek: design: cannot read the stock file \"" + scratch.path().string() +
            "/none.txt\": No such file or directory"},
       {"--batch - --capacitors E7", 2, "tolvanek: design: unknown capacitor series \"E7\""},
+      // A batch reads its stock files before its first line, and writes no row when it cannot.
+      {"--batch - --capacitors " + bad, 2,
+       "tolvanek: design: stock file \"" + bad + "\", line 3: \"4n7 4n7\" is not a capacitance",
+       "lowpass,1k,,5\n"},
+      {"--batch - --format json --resistors " + scratch.path().string() + "/none.txt", 2,
+       "tolvanek: design: cannot read the stock file \"" + scratch.path().string() +
+           "/none.txt\": No such file or directory",
+       "lowpass,1k,,5\n"},
       // A design the set cannot serve fails as a design does.
       {"lowpass 1k --resistors " + far, 1,
        "tolvanek: design: no value of " + far + " from 100 Ω to 1 MΩ is as large as 1.59 kΩ"},
@@ -200,11 +215,74 @@ TEST(PartSets, EachBadSetGivesOneLineAndItsStatus) {
        "tolvanek: design: no value of E24 from 2 kΩ to 1 MΩ is as small as 1.59 kΩ"},
   };
   for (const BadSets& c : cases) {
-    const CommandRun run = runCommand(c.arguments);
+    const CommandRun run = runCommand(c.arguments, c.input);
     EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.arguments;
+  }
+}
+
+// A batch's rows kept in memory; after the first design's row it removes `files`, as a change
+// to them while the batch runs would.
+class RowsRemovingFiles final : public RowSink {
+ public:
+  explicit RowsRemovingFiles(std::vector<std::string> files) : files_(std::move(files)) {}
+  bool write(std::string_view row) override {
+    text += row;
+    if (!row.starts_with("kind,")) {
+      for (const std::string& file : files_) std::filesystem::remove(file);
+    }
+    return true;
+  }
+  std::string fault() const override { return {}; }
+
+  std::string text;
+
+ private:
+  std::vector<std::string> files_;
+};
+
+// A batch reads its stock files once, before its first line: removed after that line's row,
+// they still serve every line, and each row is the one design's report from the same files.
+TEST(PartSets, ABatchReadsItsStockFilesOnceBeforeItsFirstLine) {
+  const testing::ScratchFolder scratch("sets");
+  const std::vector<std::vector<std::string>> lines = {
+      {"lowpass", "1k"}, {"highpass", "2k"}, {"bandpass", "300", "3400"}, {"notch", "60"}};
+  std::string input;
+  for (const auto& line : lines) {
+    input += line[0] + "," + line[1] + "," + (line.size() > 2 ? line[2] : "") + ",5\n";
+  }
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string capacitors =
+        stockFile(scratch, "c.txt", "1n\n2n2\n4n7\n10n\n22n\n47n\n100n\n220n\n470n\n");
+    const std::string resistors =
+        stockFile(scratch, "r.txt", "# drawer 2\n1k\n2k2\n3k3\n4k7\n6k8\n10k\n15k\n22k\n47k\n");
+    AnalysisArguments arguments;
+    arguments.partSets = {.capacitors = capacitors, .resistors = resistors};
+    const testing::DesignOutcome undisturbed = testing::runDesignInProcess(
+        {.analysis = arguments, .format = format, .batch = "-", .input = input});
+    ASSERT_EQ(undisturbed.status, 0) << undisturbed.err;
+    if (format == std::string("json")) {
+      const std::vector<std::string> rows = testing::linesOf(undisturbed.out);
+      ASSERT_EQ(rows.size(), lines.size());
+      AnalysisArguments basic = arguments;
+      basic.figures = "basic";  // a batch's rows carry the design's own figures
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const testing::DesignOutcome single = testing::runDesignInProcess(
+            {.line = lines[i], .analysis = basic, .format = "json", .tolerance = "5"});
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(rows[i], nlohmann::ordered_json::parse(single.out).dump()) << lines[i][0];
+      }
+    }
+
+    RowsRemovingFiles rows({capacitors, resistors});
+    const testing::DesignOutcome disturbed = testing::runDesignInProcess(
+        {.analysis = arguments, .format = format, .batch = "-", .input = input, .rows = &rows});
+    EXPECT_EQ(disturbed.status, 0) << disturbed.err;
+    EXPECT_FALSE(std::filesystem::exists(capacitors) || std::filesystem::exists(resistors));
+    EXPECT_EQ(rows.text, undisturbed.out);
   }
 }
 

@@ -22,6 +22,7 @@ struct DesignCall {
   AnalysisArguments analysis = {};
   std::string format = {}, tolerance = {}, batch = {}, input = {};
   bool utf8 = true;
+  RowSink* rows = nullptr;             // where a batch's rows go in place of `out`; none: `out`
   DesignRecordCache* cache = nullptr;  // shared by the runs that name it
 };
 
@@ -40,7 +41,7 @@ inline DesignOutcome runDesignInProcess(const DesignCall& call) {
   HostFileSystem files;
   std::istringstream in(call.input);
   std::ostringstream out, err;
-  const int status = runDesignCommand(options, files, in, out, err, nullptr, call.cache);
+  const int status = runDesignCommand(options, files, in, out, err, call.rows, call.cache);
   return {status, out.str(), err.str()};
 }
 
