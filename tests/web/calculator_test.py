@@ -543,8 +543,8 @@ async def check_narrow(browser, args, case, folder):
 
 
 # A design that takes the command seconds in the page: a loaded band-pass search over E12 x E96.
-SLOW_DESIGN = ("design=bandpass&f=300&f2=3.4k&source=600&load=10k&loadf=100p&capacitors=E12"
-               "&resistors=E96&search=1")
+# A loaded band pass with the spread: some seconds in the page.
+SLOW_DESIGN = "design=bandpass&f=50&f2=5k&source=50&load=10k&loadf=1n&spread=1"
 # The longest the page's main thread may be busy while the design is made.
 LONGEST_GAP_MS = 100
 
@@ -570,6 +570,17 @@ async def check_responsive(browser, args, case, folder):
     shown = await browser.evaluate("""[window.tolvanekCalculator.worker,
         document.getElementById('calc-progress').textContent]""")
     check(shown == [True, "Designing\u2026"], f"the design is not made in a worker: {shown}")
+    # Its downloads wait for it: a click meanwhile saves nothing and makes nothing in the page.
+    downloads = folder / "downloads"
+    downloads.mkdir()
+    await browser.send("Page.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    await asyncio.sleep(0.3)  # the text report is shown, the rest still being made
+    offered = await browser.evaluate("""(() => {
+        const button = [...document.querySelectorAll('#calc-downloads button')]
+                           .find((b) => b.textContent === 'SPICE netlist');
+        button.click();
+        return button.getAttribute('aria-disabled'); })()""")
+    check(offered == "true", f"a download was offered before its design was made: {offered}")
     # The program's view, meanwhile, takes a key and draws it.
     await browser.evaluate("document.getElementById('view-program').click()")
     await browser.press("5", 0)
@@ -592,6 +603,7 @@ async def check_responsive(browser, args, case, folder):
           f"the superseded design: {state}")
     check(shown[0].encode() == text and shown[1] == "", "the superseded design's results were "
           "shown: " + first_difference(shown[0].encode(), text))
+    check(not list(downloads.iterdir()), "a download clicked while designing was saved")
     check(shown[3] < LONGEST_GAP_MS,
           f"the page's main thread was busy for {shown[3]:.0f} ms while the design was made")
     print(f"longest gap between the page's timers while designing: {shown[3]:.0f} ms")

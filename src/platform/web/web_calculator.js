@@ -703,13 +703,23 @@
     last = null;  // no download of the design before until this one's report has come
     progress.textContent = 'Designing\u2026';
     results.setAttribute('aria-busy', 'true');
+    offerDownloads(false);
     send(request);
   }
 
   function designed() {
     progress.textContent = '';
     results.removeAttribute('aria-busy');
+    offerDownloads(true);
     ++state.done;
+  }
+
+  // The downloads are offered once the design's files are all made: until then a click would
+  // make its file again in the page, which a slow design would hold up.
+  function offerDownloads(ready) {
+    for (const button of downloadsBox.children) {
+      button.setAttribute('aria-disabled', String(!ready));
+    }
   }
 
   // A step's results, shown as they come; those of an older design are dropped.
@@ -814,8 +824,8 @@
     save(bytes, download);
   }
 
-  // A download the results have not made (asked for before its step, or with the designs made
-  // in the page): made now, in the page.
+  // A download the results have not made (a picture the design has none of): made now, in the
+  // page.
   function makeDownload(download) {
     const plotted = download.plot || download.picture === 'plotPicture';
     if (plotted && last.plotRefusal) return { status: 2, err: last.plotRefusal };
@@ -859,7 +869,7 @@
     button.type = 'button';
     button.setAttribute('aria-label', 'Download the ' + download.label);
     button.addEventListener('click', () => {
-      if (last) downloadOf(download);
+      if (last && button.getAttribute('aria-disabled') !== 'true') downloadOf(download);
     });
     downloadsBox.append(button);
   }
