@@ -545,8 +545,10 @@ async def check_narrow(browser, args, case, folder):
 # A design that takes the command seconds in the page: a loaded band-pass search over E12 x E96.
 # A loaded band pass with the spread: some seconds in the page.
 SLOW_DESIGN = "design=bandpass&f=50&f2=5k&source=50&load=10k&loadf=1n&spread=1"
-# The longest the page's main thread may be busy while the design is made.
-LONGEST_GAP_MS = 100
+# The longest the page's main thread may be busy while the design is made, in one task (the
+# gap between its timers is printed too, but on a machine shared with other tests it measures
+# the machine's load as much as the page).
+LONGEST_TASK_MS = 100
 
 
 async def check_responsive(browser, args, case, folder):
@@ -558,6 +560,12 @@ async def check_responsive(browser, args, case, folder):
     # the longest gap between them while it is made.
     await browser.evaluate(f"""(() => {{
         window.longestGap = 0;
+        window.longestTask = 0;  // the main thread's own tasks, as the browser times them
+        new PerformanceObserver((list) => {{
+          for (const task of list.getEntries()) {{
+            window.longestTask = Math.max(window.longestTask, task.duration);
+          }}
+        }}).observe({{ type: 'longtask' }});
         let at = performance.now();
         const look = () => {{
           const now = performance.now();
@@ -598,15 +606,17 @@ async def check_responsive(browser, args, case, folder):
     _, text = command(args, "lowpass 2k2 --tolerance 1")
     shown = await browser.evaluate("""[document.getElementById('calc-report').textContent,
         document.getElementById('calc-progress').textContent,
-        document.querySelectorAll('#calc-tables table').length, window.longestGap]""")
+        document.querySelectorAll('#calc-tables table').length, window.longestGap,
+        window.longestTask]""")
     check(state["done"] == 1 and state["args"] == ["lowpass", "2k2", "--tolerance", "1"],
           f"the superseded design: {state}")
     check(shown[0].encode() == text and shown[1] == "", "the superseded design's results were "
           "shown: " + first_difference(shown[0].encode(), text))
     check(not list(downloads.iterdir()), "a download clicked while designing was saved")
-    check(shown[3] < LONGEST_GAP_MS,
-          f"the page's main thread was busy for {shown[3]:.0f} ms while the design was made")
-    print(f"longest gap between the page's timers while designing: {shown[3]:.0f} ms")
+    check(shown[4] < LONGEST_TASK_MS,
+          f"the page's main thread was busy for {shown[4]:.0f} ms while the design was made")
+    print(f"while designing: the longest task of the page's main thread {shown[4]:.0f} ms, the "
+          f"longest gap between its timers {shown[3]:.0f} ms")
 
 
 async def screenshots(args, folder):
