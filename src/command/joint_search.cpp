@@ -327,17 +327,17 @@ long double exactSectionOhms(FilterKind kind, long double farads, long double he
   return parallelTo(rp);
 }
 
-std::string_view objectiveKeyOf(FilterKind kind) {
+ObjectiveNames objectiveOf(FilterKind kind) {
   switch (kind) {
     case FilterKind::bandPass:
-      return "largest_edge_error_percent";
+      return {"largest_edge_error_percent", "larger edge error"};
     case FilterKind::notch:
-      return "worst_gain_at_request_db";
+      return {"worst_gain_at_request_db", "worst gain"};
     case FilterKind::lowPass:
     case FilterKind::highPass:
       break;
   }
-  return "abs_error_percent";
+  return {"abs_error_percent", "error size"};
 }
 
 SearchOutcome searchJointly(const SearchInputs& inputs) {

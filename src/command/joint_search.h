@@ -65,9 +65,12 @@ struct SearchOutcome {
 // single part before a parallel pair).
 SearchOutcome searchJointly(const SearchInputs& inputs);
 
-// The JSON and CSV name of what ranks a kind's results: "abs_error_percent",
-// "largest_edge_error_percent" or "worst_gain_at_request_db".
-std::string_view objectiveKeyOf(FilterKind kind);
+// What ranks a kind's results: its JSON and CSV name ("abs_error_percent",
+// "largest_edge_error_percent" or "worst_gain_at_request_db") and the text's column title.
+struct ObjectiveNames {
+  std::string_view key, title;
+};
+ObjectiveNames objectiveOf(FilterKind kind);
 
 // The resistor values at the most `neighbours` on each side of `exact` among `values`
 // (ascending): those at or below it, then those above it, ascending. An exact value of 0 or

@@ -144,7 +144,7 @@ void addFurtherFigures(nlohmann::ordered_json& j, const ReportRecord& a) {
 // The joint search: what ranks it, its space and its results, each with its parts, its figures
 // in the circuit and what it costs to stock and build.
 nlohmann::ordered_json searchJson(const SearchReport& search) {
-  const std::string objective(objectiveKeyOf(search.kind));
+  const std::string objective(objectiveOf(search.kind).key);
   nlohmann::ordered_json j = {{"objective", objective},
                               {"neighbours", search.neighbours},
                               {"candidates", search.outcome.candidates},

@@ -24,19 +24,6 @@ std::size_t columnsOf(std::string_view text) {
   }));
 }
 
-std::string objectiveTitle(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::bandPass:
-      return "larger edge error";
-    case FilterKind::notch:
-      return "worst gain";
-    case FilterKind::lowPass:
-    case FilterKind::highPass:
-      break;
-  }
-  return "error size";
-}
-
 std::string objectiveText(const SearchResult& result) {
   if (result.worstGainDb) return decibelText(*result.worstGainDb);
   return significantDigits(static_cast<double>(result.objective), 4) + " %";
@@ -114,7 +101,7 @@ void writeSearchText(const SearchReport& search, std::ostream& out) {
   }
   const bool passband = outcome.results.front().passbandGainDb.has_value();
   if (passband) heading.emplace_back("passband gain");
-  heading.push_back(objectiveTitle(search.kind));
+  heading.emplace_back(objectiveOf(search.kind).title);
   heading.emplace_back("values");
   heading.emplace_back("parts");
   rows.push_back(heading);
@@ -168,7 +155,7 @@ void writeSearchCsv(const ReportRecord& record, std::ostream& out) {
   }
   for (const FilterKind kind : kObjectiveKinds) {
     text += ',';
-    text += objectiveKeyOf(kind);
+    text += objectiveOf(kind).key;
   }
   text += ",distinct_values,part_count\n";
   const std::vector<WrittenFigure>& written = writtenFigures(networkOf(search.kind));
@@ -214,7 +201,8 @@ void writeSearchCsv(const ReportRecord& record, std::ostream& out) {
     }
     for (const FilterKind kind : kObjectiveKinds) {
       text += ',';
-      if (objectiveKeyOf(kind) == objectiveKeyOf(search.kind) && std::isfinite(result.objective)) {
+      if (objectiveOf(kind).key == objectiveOf(search.kind).key &&
+          std::isfinite(result.objective)) {
         appendShortestText(text, static_cast<double>(result.objective));
       }
     }
