@@ -325,7 +325,7 @@ async def check_designs(browser, args, case, folder):
     if "search with spread" in case.refusals:
         await check_refused_together(browser, args)
     if "download" in case.refusals:
-        await check_refused_download(browser, args, downloads)
+        await check_refused_download(browser, args, downloads, folder)
     if "design" in case.refusals:
         await check_refused_design(browser, args)
 
@@ -341,17 +341,15 @@ async def check_refused_together(browser, args):
           f"--search with --spread: {state}, {said!r}, hidden {hidden}")
 
 
-async def check_refused_download(browser, args, downloads):
-    """One with a download the command refuses says why and saves nothing."""
+async def check_refused_download(browser, args, downloads, folder):
+    """One with downloads the command refuses says why, in the command's line, and saves
+    nothing."""
     await open_design(browser, args, "design=lowpass&f=1k&alternatives=1")
-    status, _ = command(args, "lowpass 1k --alternatives", "--format", "spice")
-    before = set(downloads.iterdir())
-    await browser.evaluate("""[...document.querySelectorAll('#calc-downloads button')]
-        .find((b) => b.textContent === 'SPICE netlist').click()""")
-    said = await browser.evaluate("document.getElementById('calc-problem').textContent")
-    check(status != 0 and "spice" in said, f"the refused SPICE download: {said!r}")
-    await asyncio.sleep(0.3)
-    check(set(downloads.iterdir()) == before, "a refused download saved a file")
+    for label, form in (("SPICE netlist", "spice"), ("CSV", "csv")):
+        status, _, said = command(args, "lowpass 1k --alternatives", "--format", form,
+                                  folder=folder, errors=True)
+        check(status != 0, f"the command takes --format {form} with --alternatives")
+        await refused_download(browser, downloads, label, said)
 
 
 async def check_refused_design(browser, args):

@@ -176,7 +176,8 @@
         const csv = runWithPlot(args.concat(['--format', 'csv']));
         const plotted = csv.status === 0 ? csv : runWithPlot(args.concat(['--format', 'json']));
         const picture = plotted.plot ? plotPicture() : null;
-        return { step: 'plot', csv: csv.status === 0 ? csv.out : null, plot: plotted.plot,
+        return { step: 'plot', csv: csv.status === 0 ? csv.out : null,
+                 csvRefusal: csv.status === 0 ? null : csv.err, plot: plotted.plot,
                  refusal: plotted.plot ? null : plotted.err, picture: picture ? picture.pixels : null,
                  width: picture ? picture.width : 0, height: picture ? picture.height : 0 };
       },
@@ -747,6 +748,7 @@
         return showTables(JSON.parse(decoder.decode(message.out)));
       case 'plot':
         if (message.csv) last.csv = message.csv;
+        last.refusals = { csv: message.csvRefusal };
         last.plot = message.plot;
         last.plotRefusal = message.refusal;
         if (message.picture) {
@@ -824,44 +826,29 @@
     save(bytes, download);
   }
 
-  // A download the results have not made (a picture the design has none of): made now, in the
-  // page.
-  function makeDownload(download) {
-    const plotted = download.plot || download.picture === 'plotPicture';
-    if (plotted && last.plotRefusal) return { status: 2, err: last.plotRefusal };
-    writeStockFiles(last.files);  // as they were for these results
-    if (plotted) {
-      const run = runWithPlot(last.args.concat(['--format', 'json']));
-      if (run.status !== 0) return run;
-      last.plot = run.plot;
-      last.plotPicture = plotPicture();
-      return { status: 0, out: download.plot ? last.plot : null };
+  // A download's file as the design's steps made it: its bytes or picture, or the command's
+  // line that refused it. (The downloads are offered only once every step has come.)
+  function fileOf(download) {
+    if (download.picture) {
+      const picture = last[download.picture];
+      const refusal = download.picture === 'plotPicture' ? last.plotRefusal : null;
+      return picture ? { picture } : { refusal, missing: !refusal };
     }
-    if (download.picture === 'screen') {
-      const pixels = resultScreen(last.args);
-      if (pixels) last.screen = { pixels, width: 640, height: 480 };
-      return { status: 0 };
+    if (download.plot) return last.plot ? { out: last.plot } : { refusal: last.plotRefusal };
+    if (download.kept) {
+      return last[download.kept] ? { out: last[download.kept] }
+                                 : { refusal: last.refusals[download.kept] };
     }
-    return runDesign(last.args.concat(download.args));
+    const run = last.exports[download.label];
+    return run.status === 0 ? { out: run.out } : { refusal: run.err };
   }
 
   function downloadOf(download) {
-    if (download.plot && last.plot) return save(last.plot, download);
-    if (download.picture && last[download.picture]) {
-      return savePicture(last[download.picture], download);
-    }
-    if (download.kept && last[download.kept]) return save(last[download.kept], download);
-    const run = (last.exports && last.exports[download.label]) || makeDownload(download);
-    if (run.status !== 0) {
-      problem.textContent = decoder.decode(run.err).trim();
-      return;
-    }
-    if (download.picture) {
-      if (last[download.picture]) return savePicture(last[download.picture], download);
-      problem.textContent = 'tolvanek: no picture of this design to save';
-      return;
-    }
-    save(download.plot ? last.plot : run.out, download);
+    const file = fileOf(download);
+    if (file.picture) return savePicture(file.picture, download);
+    if (file.out) return save(file.out, download);
+    problem.textContent = file.missing ? 'tolvanek: no picture of this design to save'
+                                       : decoder.decode(file.refusal).trim();
   }
 
   for (const download of kDownloads) {
